@@ -1,0 +1,53 @@
+// The executable's command line, shared by the game and the engine's demos.
+//   --headless            no window, no audio device; fixed 1/60 s steps
+//   --seconds S           stop after S seconds of game time (window runs too)
+//   --seed N              seeds the engine's random generator
+//   --data-dir DIR        where progress is saved (else $TIDEWATCH_DATA_DIR, else XDG)
+//   --screenshot FILE     save the last frame as PNG when the run ends
+//   --size WxH            window size in pixels (default 1280x720)
+//   --fullscreen          start full screen (F11 toggles)
+//   --demo NAME           run an engine demo instead of the game
+//   --check-content       load every configuration file and report problems
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tw {
+
+struct AppOptions {
+    bool headless = false;
+    double seconds = 0.0;  // <= 0: until the window is closed
+    std::optional<uint32_t> seed;
+    std::string dataDir;
+    std::string screenshot;
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    std::string demo;
+    bool checkContent = false;
+    bool help = false;
+
+    // False (with a message) on an unknown option or a bad value.
+    static bool Parse(int argc, char** argv, AppOptions& out, std::string& error);
+    static const char* Usage();
+};
+
+// Demo programs register themselves by name:  TW_DEMO("nav", RunNavDemo)
+class DemoRegistry {
+public:
+    using Run = std::function<int(const AppOptions&)>;
+    static bool Register(std::string name, Run run);
+    static const Run* Find(const std::string& name);
+    static std::vector<std::string> Names();
+};
+
+}  // namespace tw
+
+#define TW_DEMO(Name, Fn) \
+    namespace {           \
+    [[maybe_unused]] const bool tw_demo_registered = ::tw::DemoRegistry::Register(Name, Fn); \
+    }
