@@ -1,0 +1,52 @@
+#include "flow/LayerHelper.h"
+
+#include <array>
+#include <cstdint>
+#include <utility>
+
+namespace {
+// The project's layers. Scene and template files store these numbers, so they never change.
+constexpr std::array<std::pair<std::string_view, int>, 5> kLayers{{
+    {"Default", 0},
+    {"Defender", 8},
+    {"Attacker", 9},
+    {"Map", 10},
+    {"HomeStage", 11},
+}};
+}  // namespace
+
+int LayerHelper::NameToLayer(std::string_view name) {
+    for (auto& [n, layer] : kLayers)
+        if (n == name) return layer;
+    return -1;
+}
+
+int LayerHelper::LayerToMask(int layer) {
+    // The remainder of a negative layer stays negative; wrap it into 0..31 as well.
+    int bit = ((layer % 32) + 32) % 32;
+    return static_cast<int>(static_cast<uint32_t>(1) << bit);
+}
+
+int LayerHelper::GetMask(std::initializer_list<std::string_view> names) {
+    int mask = 0;
+    for (auto n : names) {
+        int layer = NameToLayer(n);
+        if (layer >= 0) mask |= LayerToMask(layer);
+    }
+    return mask;
+}
+
+void LayerHelper::Setup() {
+    defenderMask = GetMask({defenderName});
+    attackerMask = GetMask({attackerName});
+    mapMask = GetMask({mapName});
+    mapDefaultMask = GetMask({mapName, defaultName});
+    defenderMapMask = GetMask({defenderName, mapName});
+    defenderMapDefaultMask = GetMask({defenderName, mapName, defaultName});
+    attackerMapMask = GetMask({attackerName, mapName});
+    defaultMask = GetMask({defaultName});
+    mapLayer = NameToLayer(mapName);
+    defenderLayer = NameToLayer(defenderName);
+    attackerLayer = NameToLayer(attackerName);
+    homeStageLayer = NameToLayer(homeStageName);
+}

@@ -1,0 +1,35 @@
+// Physics layer names of the game and the masks its casts use. The numbers come from
+// the project's layer table (NameToLayer); Setup resolves them once at start-up.
+#pragma once
+
+#include <string_view>
+
+class LayerHelper {
+public:
+    static constexpr const char* defaultName = "Default";
+    static constexpr const char* defenderName = "Defender";
+    static constexpr const char* attackerName = "Attacker";
+    static constexpr const char* mapName = "Map";
+    static constexpr const char* homeStageName = "HomeStage";
+
+    static inline int defenderMask = 0;
+    static inline int attackerMask = 0;
+    static inline int mapMask = 0;
+    static inline int mapDefaultMask = 0;
+    static inline int defenderMapMask = 0;
+    static inline int defenderMapDefaultMask = 0;
+    static inline int attackerMapMask = 0;
+    static inline int defaultMask = 0;
+    static inline int mapLayer = -1;
+    static inline int defenderLayer = -1;
+    static inline int attackerLayer = -1;
+    static inline int homeStageLayer = -1;
+
+    static void Setup();
+    // 1 shifted by the layer modulo 32 (layer numbers wrap).
+    static int LayerToMask(int layer);
+    // The project's layer number for a name, -1 when there is no such layer.
+    static int NameToLayer(std::string_view name);
+    // Mask with the bits of every named layer that exists.
+    static int GetMask(std::initializer_list<std::string_view> names);
+};
