@@ -1,0 +1,316 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Bullet's global rest time before a still body may sleep (seconds); its default of 2 s
+// keeps pushed troops awake long after they stopped.
+extern btScalar gDeactivationTime;
+
+namespace tw {
+
+using bt::ToBt;
+using bt::ToGlm;
+
+namespace {
+
+Collider* ColliderOf(const btCollisionObject* o) {
+    return o ? static_cast<Collider*>(o->getUserPointer()) : nullptr;
+}
+
+bool StaticOrKinematic(const Collider* c) {
+    return !c->attachedRigidbody() || !c->attachedRigidbody()->simulated();
+}
+
+// Pairs that need no narrow phase: layers that do not collide, and two colliders that
+// neither move by physics nor are triggers (static against static, kinematic against
+// static); a trigger still hears about static ground and kinematic bodies.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0) return false;
+        if ((p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0) return false;
+        auto* a = ColliderOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+        auto* b = ColliderOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+        if (!a || !b) return true;
+        if (&a->gameObject() == &b->gameObject())
+            return false;  // shapes of one object never touch each other
+        const bool aStill = StaticOrKinematic(a), bStill = StaticOrKinematic(b);
+        if (!a->attachedRigidbody() && !b->attachedRigidbody()) return false;
+        if (aStill && bStill) return a->isTrigger() || b->isTrigger();
+        return true;
+    }
+};
+
+bool PassesQuery(const btCollisionObject* o, uint32_t layerMask, QueryTriggers triggers) {
+    const Collider* c = ColliderOf(o);
+    if (!c) return false;
+    if ((Physics::LayerToMask(c->gameObject().layer()) & layerMask) == 0) return false;
+    if (triggers == QueryTriggers::Ignore && c->isTrigger()) return false;
+    return true;
+}
+
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    RayCallback(const btVector3& from, const btVector3& to, uint32_t mask, QueryTriggers t)
+        : ClosestRayResultCallback(from, to), layerMask(mask), triggers(t) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return PassesQuery(static_cast<const btCollisionObject*>(proxy->m_clientObject), layerMask,
+                           triggers);
+    }
+    uint32_t layerMask;
+    QueryTriggers triggers;
+};
+
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    SweepCallback(const btVector3& from, const btVector3& to, uint32_t mask, QueryTriggers t)
+        : ClosestConvexResultCallback(from, to), layerMask(mask), triggers(t) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return PassesQuery(static_cast<const btCollisionObject*>(proxy->m_clientObject), layerMask,
+                           triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        // Shapes the sphere already overlaps at its start are not hits.
+        if (r.m_hitFraction <= btScalar(0)) return m_closestHitFraction;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+    }
+    uint32_t layerMask;
+    QueryTriggers triggers;
+};
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    OverlapCallback(uint32_t mask, QueryTriggers t, std::vector<Collider*>& o)
+        : layerMask(mask), triggers(t), out(o) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return PassesQuery(static_cast<const btCollisionObject*>(proxy->m_clientObject), layerMask,
+                           triggers);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        if (cp.getDistance() > 0.f) return 0;
+        for (auto* w : {w0, w1}) {
+            Collider* c = ColliderOf(w->getCollisionObject());
+            if (c && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+        }
+        return 0;
+    }
+    uint32_t layerMask;
+    QueryTriggers triggers;
+    std::vector<Collider*>& out;
+};
+
+// Casts longer than this are clipped (an "infinite" distance is common in callers).
+constexpr float kMaxCastDistance = 100000.f;
+
+bool CastDirection(const glm::vec3& direction, float maxDistance, glm::vec3& dir, float& dist) {
+    const float len = glm::length(direction);
+    if (!(len > 1e-6f) || !(maxDistance >= 0.f) || std::isnan(maxDistance)) return false;
+    dir = direction / len;
+    dist = std::min(maxDistance, kMaxCastDistance);
+    return true;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+};
+
+PhysicsWorld& PhysicsWorld::Get() {
+    // Never destroyed: colliders of objects torn down at exit may still unregister.
+    static PhysicsWorld* instance = new PhysicsWorld();
+    return *instance;
+}
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+    dynamics_ = &impl_->world;
+    dynamics_->setGravity(ToBt(gravity_));
+    dynamics_->getPairCache()->setOverlapFilterCallback(&impl_->filter);
+    // Moved static and kinematic colliders update their boxes themselves.
+    dynamics_->setForceUpdateAllAabbs(false);
+    gDeactivationTime = 0.5f;
+    callbackId_ = World::Get().AddFrameCallback(
+        FramePhase::FixedUpdate, [this] { Step(Time::fixedDeltaTime()); }, -100);
+}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::SetGravity(const glm::vec3& g) {
+    gravity_ = g;
+    dynamics_->setGravity(ToBt(g));
+    for (Collider* c : colliders_) {
+        Rigidbody* rb = c->attachedRigidbody();
+        if (rb && rb->simulated() && rb->useGravity()) c->body()->setGravity(ToBt(g));
+    }
+}
+
+void PhysicsWorld::FilterFor(int layer, int& group, int& mask) {
+    group = static_cast<int>(Physics::LayerToMask(layer));
+    mask = static_cast<int>(Physics::CollisionMaskOf(layer));
+}
+
+void PhysicsWorld::Add(Collider* c) {
+    int group, mask;
+    c->filterLayer_ = c->gameObject().layer();
+    FilterFor(c->filterLayer_, group, mask);
+    dynamics_->addRigidBody(c->body(), group, mask);
+    colliders_.push_back(c);
+}
+
+void PhysicsWorld::Remove(Collider* c) {
+    dynamics_->removeRigidBody(c->body());
+    auto it = std::find(colliders_.begin(), colliders_.end(), c);
+    if (it != colliders_.end()) {
+        *it = colliders_.back();
+        colliders_.pop_back();
+    }
+    for (auto p = touching_.begin(); p != touching_.end();) {
+        if (p->first == c || p->second == c)
+            p = touching_.erase(p);
+        else
+            ++p;
+    }
+}
+
+void PhysicsWorld::RefreshFilters() {
+    for (Collider* c : std::vector<Collider*>(colliders_)) c->Rebuild();
+}
+
+void PhysicsWorld::SyncTransforms() {
+    for (Collider* c : std::vector<Collider*>(colliders_)) {
+        if (c->gameObject().layer() != c->filterLayer_) {
+            c->Rebuild();
+            continue;
+        }
+        c->SyncFromTransform(false);
+    }
+}
+
+void PhysicsWorld::WriteBackBodies() {
+    for (Collider* c : colliders_) {
+        Rigidbody* rb = c->attachedRigidbody();
+        if (!rb || !rb->simulated()) continue;
+        btRigidBody* b = c->body();
+        if (!b->isActive() && c->syncedVersion() == c->transform().version()) continue;
+        const btTransform& t = b->getWorldTransform();
+        glm::quat r = ToGlm(t.getRotation());
+        Transform& tr = c->transform();
+        glm::vec3 p = ToGlm(t.getOrigin()) - r * (c->center() * tr.lossyScale());
+        tr.SetPositionAndRotation(p, r);
+        c->SetSyncedVersion(tr.version());
+    }
+}
+
+void PhysicsWorld::ReportTriggers() {
+    std::set<std::pair<const Collider*, const Collider*>> now;
+    const int n = impl_->dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = impl_->dispatcher.getManifoldByIndexInternal(i);
+        const Collider* a = ColliderOf(m->getBody0());
+        const Collider* b = ColliderOf(m->getBody1());
+        if (!a || !b || (!a->isTrigger() && !b->isTrigger())) continue;
+        bool touching = false;
+        for (int k = 0; k < m->getNumContacts() && !touching; ++k)
+            touching = m->getContactPoint(k).getDistance() <= 0.f;
+        if (!touching) continue;
+        if (b < a) std::swap(a, b);
+        now.insert({a, b});
+    }
+    std::vector<std::pair<Collider*, Collider*>> entered;
+    for (auto& p : now)
+        if (!touching_.count(p))
+            entered.push_back({const_cast<Collider*>(p.first), const_cast<Collider*>(p.second)});
+    touching_ = std::move(now);
+
+    // A listener may disable colliders; each delivery checks that both are still there.
+    auto alive = [this](Collider* c) {
+        return std::find(colliders_.begin(), colliders_.end(), c) != colliders_.end();
+    };
+    auto deliver = [&](Collider* self, Collider* other) {
+        if (!alive(self) || !alive(other)) return;
+        std::vector<ITriggerListener*> listeners;
+        self->gameObject().GetComponents<ITriggerListener>(listeners);
+        for (ITriggerListener* l : listeners) {
+            auto* comp = dynamic_cast<Component*>(l);
+            if (comp && !comp->isActiveAndEnabled()) continue;
+            if (!alive(self) || !alive(other)) return;
+            l->OnTriggerEnter(*other);
+        }
+        if (self->onTriggerEnter && alive(self) && alive(other)) self->onTriggerEnter(*other);
+    };
+    for (auto& [a, b] : entered) {
+        deliver(a, b);
+        deliver(b, a);
+    }
+}
+
+void PhysicsWorld::Step(float seconds) {
+    if (!(seconds > 0.f)) return;
+    SyncTransforms();
+    dynamics_->stepSimulation(seconds, 0);
+    WriteBackBodies();
+    ReportTriggers();
+    ++stepCount_;
+}
+
+bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                           uint32_t layerMask, RaycastHit& hit, QueryTriggers triggers) const {
+    glm::vec3 dir;
+    float dist;
+    if (!CastDirection(direction, maxDistance, dir, dist)) return false;
+    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * dist);
+    RayCallback cb(from, to, layerMask, triggers);
+    dynamics_->rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    hit.collider = ColliderOf(cb.m_collisionObject);
+    hit.point = ToGlm(cb.m_hitPointWorld);
+    hit.normal = glm::normalize(ToGlm(cb.m_hitNormalWorld));
+    hit.distance = cb.m_closestHitFraction * dist;
+    return true;
+}
+
+bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                              float maxDistance, uint32_t layerMask, RaycastHit& hit,
+                              QueryTriggers triggers) const {
+    glm::vec3 dir;
+    float dist;
+    if (!CastDirection(direction, maxDistance, dir, dist) || !(radius > 0.f)) return false;
+    btSphereShape sphere(radius);
+    btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+    btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * dist));
+    SweepCallback cb(from.getOrigin(), to.getOrigin(), layerMask, triggers);
+    dynamics_->convexSweepTest(&sphere, from, to, cb);
+    if (!cb.hasHit()) return false;
+    hit.collider = ColliderOf(cb.m_hitCollisionObject);
+    hit.point = ToGlm(cb.m_hitPointWorld);
+    hit.normal = glm::normalize(ToGlm(cb.m_hitNormalWorld));
+    hit.distance = cb.m_closestHitFraction * dist;
+    return true;
+}
+
+void PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
+                                 std::vector<Collider*>& out, QueryTriggers triggers) const {
+    if (!(radius > 0.f)) return;
+    btSphereShape sphere(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    std::vector<Collider*> found;
+    OverlapCallback cb(layerMask, triggers, found);
+    dynamics_->contactTest(&probe, cb);
+    for (Collider* c : found)
+        if (c && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+}
+
+}  // namespace tw
