@@ -47,7 +47,7 @@ public:
 
 }  // namespace tw
 
-#define TW_DEMO(Name, Fn) \
-    namespace {           \
+#define TW_DEMO(Name, Fn)                                                                    \
+    namespace {                                                                              \
     [[maybe_unused]] const bool tw_demo_registered = ::tw::DemoRegistry::Register(Name, Fn); \
     }

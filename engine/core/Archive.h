@@ -76,7 +76,9 @@ template <typename T, typename Enable = void>
 struct Serializer;
 
 template <typename T>
-concept SerializableRecord = requires(T& t, Archive& a) { t.Serialize(a); };
+concept SerializableRecord = requires(T& t, Archive& a) {
+    t.Serialize(a);
+};
 
 class Archive {
 public:
@@ -114,8 +116,9 @@ public:
     void PopPath() { path_.pop_back(); }
 
     // Runs a record's fields against an object node, checking for unknown keys.
+    // ignoredKey is a key the caller handles itself (e.g. a component's "type").
     template <typename T>
-    void ReadRecord(const Json& node, T& value);
+    void ReadRecord(const Json& node, T& value, const char* ignoredKey = nullptr);
     template <typename T>
     Json WriteRecord(T& value);
 
@@ -201,13 +204,14 @@ void Archive::Value(T& value) {
 }
 
 template <typename T>
-void Archive::ReadRecord(const Json& node, T& value) {
+void Archive::ReadRecord(const Json& node, T& value, const char* ignoredKey) {
     if (!node.is_object()) {
         Error(std::string("expected an object, found ") + JsonTypeName(node));
         return;
     }
     const Json* savedIn = in_;
     std::unordered_set<std::string> seen;
+    if (ignoredKey) seen.insert(ignoredKey);
     in_ = &node;
     seen_.push_back(&seen);
     value.Serialize(*this);
@@ -250,7 +254,8 @@ struct Serializer<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
         if (j.is_number_integer()) {
             if (j.is_number_unsigned()) {
                 auto u = j.get<uint64_t>();
-                if (u > static_cast<uint64_t>(std::numeric_limits<T>::max())) return OutOfRange(a, j);
+                if (u > static_cast<uint64_t>(std::numeric_limits<T>::max()))
+                    return OutOfRange(a, j);
                 v = static_cast<T>(u);
                 return true;
             }
@@ -260,7 +265,8 @@ struct Serializer<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
                     s > static_cast<int64_t>(std::numeric_limits<T>::max()))
                     return OutOfRange(a, j);
             } else {
-                if (s < 0 || static_cast<uint64_t>(s) > static_cast<uint64_t>(std::numeric_limits<T>::max()))
+                if (s < 0 ||
+                    static_cast<uint64_t>(s) > static_cast<uint64_t>(std::numeric_limits<T>::max()))
                     return OutOfRange(a, j);
             }
             v = static_cast<T>(s);
@@ -288,8 +294,10 @@ struct Serializer<T, std::enable_if_t<std::is_floating_point_v<T>>> {
         return true;
     }
     static Json Write(Archive&, T v) {
-        if constexpr (std::is_same_v<T, float>) return FloatToJson(v);
-        else return v;
+        if constexpr (std::is_same_v<T, float>)
+            return FloatToJson(v);
+        else
+            return v;
     }
 };
 

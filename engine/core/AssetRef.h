@@ -25,5 +25,7 @@ bool IsSafeAssetPath(std::string_view path);
 
 template <>
 struct std::hash<tw::AssetRef> {
-    size_t operator()(const tw::AssetRef& r) const noexcept { return std::hash<std::string>{}(r.path); }
+    size_t operator()(const tw::AssetRef& r) const noexcept {
+        return std::hash<std::string>{}(r.path);
+    }
 };

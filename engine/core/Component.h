@@ -62,9 +62,10 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool destroying_ = false;
+    bool wantsUpdate_ = false;
+    bool wantsLateUpdate_ = false;
     int updateSlot_ = -1;
     int lateUpdateSlot_ = -1;
-    int startSlot_ = -1;
 };
 
 }  // namespace tw

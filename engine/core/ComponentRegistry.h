@@ -35,9 +35,9 @@ public:
 
 #define TW_CONCAT_INNER(a, b) a##b
 #define TW_CONCAT(a, b) TW_CONCAT_INNER(a, b)
-#define TW_COMPONENT_NAMED(Type, Name)                        \
-    namespace {                                               \
+#define TW_COMPONENT_NAMED(Type, Name)                                \
+    namespace {                                                       \
     [[maybe_unused]] const bool TW_CONCAT(tw_registered_, __LINE__) = \
-        ::tw::ComponentRegistry::Register<Type>(Name);        \
+        ::tw::ComponentRegistry::Register<Type>(Name);                \
     }
 #define TW_COMPONENT(Type) TW_COMPONENT_NAMED(Type, #Type)

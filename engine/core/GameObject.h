@@ -13,6 +13,10 @@
 namespace tw {
 
 class Scene;
+namespace detail {
+template <typename T>
+T* GetComponentOf(GameObject* go);
+}
 
 class GameObject {
 public:
@@ -102,6 +106,7 @@ private:
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
     Scene* scene_ = nullptr;
+    size_t worldIndex_ = 0;
     Transform transform_{*this};
     std::vector<std::unique_ptr<Component>> components_;
 };

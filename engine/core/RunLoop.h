@@ -1,6 +1,7 @@
 // The headless run loop: fixed 1/60 s frames as fast as the machine goes.
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 namespace tw {
@@ -12,12 +13,15 @@ public:
     // so a paused game still ends) or until stop() says so. Returns the frames run.
     static long RunFixed(double seconds, const std::function<bool()>& stop = {});
     // Asks the running loop (headless or window) to end after the current frame.
-    static void RequestQuit() { quitRequested_ = true; }
-    static bool quitRequested() { return quitRequested_; }
-    static void ClearQuit() { quitRequested_ = false; }
+    // Safe to call from a signal handler.
+    static void RequestQuit() { quitRequested_.store(true); }
+    static bool quitRequested() { return quitRequested_.load(); }
+    static void ClearQuit() { quitRequested_.store(false); }
+    // Routes SIGINT and SIGTERM to RequestQuit, so the game ends its frame and saves.
+    static void InstallQuitSignals();
 
 private:
-    static inline bool quitRequested_ = false;
+    static inline std::atomic<bool> quitRequested_{false};
 };
 
 }  // namespace tw

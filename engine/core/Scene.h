@@ -22,6 +22,7 @@ private:
     friend class World;
     friend class GameObject;
     friend class Transform;
+    friend class SceneLoader;
     explicit Scene(std::string name) : name_(std::move(name)) {}
     void RemoveRoot(GameObject* go);
 

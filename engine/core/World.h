@@ -30,6 +30,8 @@ public:
 
     // A new object in the parent's scene, or in the active scene when parent is null.
     GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+    // A new root object in the given scene (scene loaders).
+    GameObject* CreateObjectInScene(std::string name, Scene* scene);
 
     Scene* CreateScene(std::string name);
     Scene* activeScene() const { return active_; }
@@ -71,6 +73,13 @@ public:
     // Number of live objects (tests, benchmarks).
     size_t objectCount() const { return objects_.size(); }
 
+    // While suspended, new components get no Awake/OnEnable; ResumeActivation runs them
+    // for the tree under root. Loaders use it so hooks see every field and reference set.
+    void SuspendActivation() { ++suspended_; }
+    void ResumeActivation(GameObject* root);
+    // Runs the pending Awake/OnEnable hooks of an active tree.
+    void ActivateTree(GameObject* go);
+
     // Internal, used by GameObject and Component.
     void RequestDestroy(GameObject* go);
     void RequestDestroy(Component* c);
@@ -84,9 +93,11 @@ private:
     void RunStarts();
     void FlushDestroyed();
     void DestroyNow(GameObject* go);
+    void MarkDestroying(GameObject* go);
     void DestroyComponentNow(Component* c);
     void Unregister(Component* c);
     void CompactLists();
+    void UnloadSceneNow(Scene* scene);
 
     struct Callback {
         int id;
@@ -109,6 +120,7 @@ private:
     int nextCallbackId_ = 1;
     bool inFrame_ = false;
     bool listsDirty_ = false;
+    int suspended_ = 0;
     double fixedAccumulator_ = 0.0;
 };
 
