@@ -28,9 +28,12 @@ LogSink*& CurrentSink() {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Log: return "log";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Log:
+            return "log";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -41,11 +44,17 @@ LogSink* SetLogSink(LogSink* sink) {
     return previous;
 }
 
-void WriteLog(LogLevel level, std::string_view message) { CurrentSink()->Write(level, message); }
+void WriteLog(LogLevel level, std::string_view message) {
+    CurrentSink()->Write(level, message);
+}
 
-LogCapture::LogCapture(bool forward) : forward_(forward) { previous_ = SetLogSink(this); }
+LogCapture::LogCapture(bool forward) : forward_(forward) {
+    previous_ = SetLogSink(this);
+}
 
-LogCapture::~LogCapture() { SetLogSink(previous_); }
+LogCapture::~LogCapture() {
+    SetLogSink(previous_);
+}
 
 void LogCapture::Write(LogLevel level, std::string_view message) {
     entries_.push_back({level, std::string(message)});
