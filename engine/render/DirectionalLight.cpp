@@ -1,0 +1,37 @@
+#include "engine/render/DirectionalLight.h"
+
+#include "engine/core/Archive.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/render/Material.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tw {
+
+namespace {
+std::vector<DirectionalLight*>& Registry() {
+    static std::vector<DirectionalLight*> lights;
+    return lights;
+}
+}  // namespace
+
+void DirectionalLight::OnEnable() { Registry().push_back(this); }
+void DirectionalLight::OnDisable() { std::erase(Registry(), this); }
+
+DirectionalLight* DirectionalLight::active() {
+    return Registry().empty() ? nullptr : Registry().front();
+}
+
+void DirectionalLight::Serialize(Archive& ar) {
+    ColorField(ar, "color", color_);
+    ar.Field("intensity", intensity_, 0.f, 100.f);
+    ColorField(ar, "ambientColor", ambient_);
+    ar.Field("shadows", shadows_);
+    ar.Field("shadowStrength", shadowStrength_, 0.f, 1.f);
+    ar.Field("shadowDistance", shadowDistance_, 1.f, 1e5f);
+}
+
+TW_COMPONENT(DirectionalLight)
+
+}  // namespace tw

@@ -1,0 +1,15 @@
+// A half-line in world space, as made by Camera::ScreenPointToRay for taps.
+#pragma once
+
+#include <glm/glm.hpp>
+
+namespace tw {
+
+struct Ray {
+    glm::vec3 origin{0.f};
+    glm::vec3 direction{0.f, 0.f, 1.f};  // unit length
+
+    glm::vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+}  // namespace tw

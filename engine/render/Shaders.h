@@ -1,0 +1,100 @@
+// GLSL sources of the renderer, in the subset shared by GLSL 3.30 core and ES 3.00
+// (the version line comes from gl::ShaderPrefix()).
+#pragma once
+
+namespace tw::shaders {
+
+// Instanced surface: per vertex position/normal/uv (0..2), per instance model matrix
+// columns (3..6), colour (7) and uv rectangle (8).
+inline constexpr const char* kSurfaceVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iUVRect;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vLightPos;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    // For rotation * scale, dividing by the squared axis scales gives the inverse-
+    // transpose normal without a per-vertex matrix inverse.
+    vec3 s2 = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz),
+                   dot(iModel2.xyz, iModel2.xyz));
+    vNormal = mat3(model) * (aNormal / max(s2, vec3(1e-8)));
+    vUV = aUV * iUVRect.zw + iUVRect.xy;
+    vColor = iColor;
+    vLightPos = uLightViewProjection * world;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+inline constexpr const char* kSurfaceFragment = R"(
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vLightPos;
+uniform sampler2D uMainTexture;
+uniform sampler2DShadow uShadowMap;
+uniform int uLit;
+uniform int uShadows;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uShadowStrength;
+uniform vec2 uShadowTexel;
+layout(location = 0) out vec4 oColor;
+
+float ShadowFactor() {
+    vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float z = p.z - 0.0015;
+    float lit = 0.0;
+    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, z));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, z));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, z));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, z));
+    return lit * 0.25;
+}
+
+void main() {
+    vec4 c = texture(uMainTexture, vUV) * vColor;
+    if (c.a < 0.004) discard;
+    if (uLit == 1) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        float ndl = max(dot(n, -uLightDirection), 0.0);
+        float shadow = 1.0;
+        if (uShadows == 1 && ndl > 0.0) shadow = mix(1.0, ShadowFactor(), uShadowStrength);
+        c.rgb *= uAmbient + uLightColor * (ndl * shadow);
+    }
+    oColor = c;
+}
+)";
+
+inline constexpr const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+uniform mat4 uLightViewProjection;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    gl_Position = uLightViewProjection * (model * vec4(aPosition, 1.0));
+}
+)";
+
+inline constexpr const char* kDepthFragment = R"(
+void main() {}
+)";
+
+}  // namespace tw::shaders
