@@ -1,0 +1,207 @@
+#include "engine/nav/NavCrowd.h"
+
+#include "engine/base/Time.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshAgent.h"
+
+// DetourCrowd.h uses dtVlen without including its header.
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tw {
+
+namespace {
+
+// Largest agent radius the crowd plans for (metres); larger agents are clamped to it.
+constexpr float kMaxAgentRadius = 1.5f;
+
+dtCrowdAgentParams ParamsOf(const NavMeshAgent& a) {
+    dtCrowdAgentParams p{};
+    p.radius = std::min(a.radius(), kMaxAgentRadius);
+    p.height = a.height();
+    p.maxAcceleration = a.acceleration();
+    p.maxSpeed = a.speed();
+    p.collisionQueryRange = p.radius * 8.f;
+    p.pathOptimizationRange = p.radius * 30.f;
+    p.separationWeight = 2.f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType = 0;
+    p.userData = const_cast<NavMeshAgent*>(&a);
+    return p;
+}
+
+}  // namespace
+
+NavCrowd& NavCrowd::Get() {
+    // Never destroyed: agents of objects torn down at exit may still unregister.
+    static NavCrowd* instance = new NavCrowd();
+    return *instance;
+}
+
+NavCrowd::NavCrowd() {
+    World::Get().AddFrameCallback(
+        FramePhase::Update, [this] { Update(Time::deltaTime()); }, -50);
+}
+
+void NavCrowd::Register(NavMeshAgent* agent) {
+    if (std::find(agents_.begin(), agents_.end(), agent) == agents_.end()) agents_.push_back(agent);
+    const glm::vec3 p = agent->transform().position();
+    Place(agent, &p.x);
+}
+
+void NavCrowd::Unregister(NavMeshAgent* agent) {
+    Remove(agent);
+    agents_.erase(std::remove(agents_.begin(), agents_.end(), agent), agents_.end());
+}
+
+void NavCrowd::Remove(NavMeshAgent* agent) {
+    if (crowd_ && agent->crowdIndex_ >= 0) crowd_->removeAgent(agent->crowdIndex_);
+    agent->crowdIndex_ = -1;
+}
+
+bool NavCrowd::Place(NavMeshAgent* agent, const float* position) {
+    Remove(agent);
+    if (!crowd_ || !mesh_) return false;
+    const float r = std::min(agent->radius(), kMaxAgentRadius);
+    const float ext[3] = {2.f * r + 0.5f, agent->height(), 2.f * r + 0.5f};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    mesh_->query()->findNearestPoly(position, ext, &mesh_->filter(), &ref, nearest);
+    if (!ref) return false;
+    const dtCrowdAgentParams params = ParamsOf(*agent);
+    const int idx = crowd_->addAgent(nearest, &params);
+    if (idx < 0) return false;
+    agent->crowdIndex_ = idx;
+    Transform& t = agent->transform();
+    t.SetPosition(glm::vec3(nearest[0], nearest[1], nearest[2]));
+    agent->writtenPosition_ = t.position();
+    agent->writtenVersion_ = t.version();
+    return true;
+}
+
+void NavCrowd::ApplyParams(NavMeshAgent* agent) {
+    if (!crowd_ || agent->crowdIndex_ < 0) return;
+    const dtCrowdAgentParams params = ParamsOf(*agent);
+    crowd_->updateAgentParameters(agent->crowdIndex_, &params);
+}
+
+void NavCrowd::OnMeshChanging() {
+    for (NavMeshAgent* a : agents_) Remove(a);
+    if (crowd_) dtFreeCrowd(crowd_);
+    crowd_ = nullptr;
+    mesh_ = nullptr;
+}
+
+void NavCrowd::OnMeshChanged(NavMeshData* mesh) {
+    mesh_ = mesh;
+    if (!mesh) return;
+    crowd_ = dtAllocCrowd();
+    if (!crowd_->init(kMaxAgents, kMaxAgentRadius, mesh->detour())) {
+        dtFreeCrowd(crowd_);
+        crowd_ = nullptr;
+        mesh_ = nullptr;
+        return;
+    }
+    // Medium-quality velocity sampling: good enough to pass each other in a crowd,
+    // cheap enough for a few hundred agents in a frame.
+    dtObstacleAvoidanceParams av{};
+    av.velBias = 0.4f;
+    av.weightDesVel = 2.f;
+    av.weightCurVel = 0.75f;
+    av.weightSide = 0.75f;
+    av.weightToi = 2.5f;
+    av.horizTime = 2.5f;
+    av.gridSize = 33;
+    av.adaptiveDivs = 5;
+    av.adaptiveRings = 2;
+    av.adaptiveDepth = 2;
+    crowd_->setObstacleAvoidanceParams(0, &av);
+    for (NavMeshAgent* a : agents_) {
+        const glm::vec3 p = a->transform().position();
+        Place(a, &p.x);
+        if (a->hasDestination_ && !a->arrived_) a->SetDestination(a->destination_);
+    }
+}
+
+void NavCrowd::Update(float seconds) {
+    if (!crowd_ || !(seconds > 0.f) || agents_.empty()) return;
+    // Objects moved by code since the last frame take their agents along.
+    for (NavMeshAgent* a : agents_) {
+        if (a->crowdIndex_ < 0) continue;
+        Transform& t = a->transform();
+        if (t.version() == a->writtenVersion_) continue;
+        const glm::vec3 p = t.position();
+        if (glm::distance(p, a->writtenPosition_) > 1e-3f) {
+            const bool moving = a->hasDestination_ && !a->arrived_;
+            Place(a, &p.x);
+            if (moving) a->SetDestination(a->destination_);
+        } else {
+            a->writtenVersion_ = t.version();
+        }
+    }
+    crowd_->update(seconds, nullptr);
+    for (NavMeshAgent* a : agents_)
+        if (a->crowdIndex_ >= 0) WriteBack(a, seconds);
+}
+
+void NavCrowd::WriteBack(NavMeshAgent* a, float seconds) {
+    const dtCrowdAgent* ag = crowd_->getAgent(a->crowdIndex_);
+    if (!ag || !ag->active) return;
+    Transform& t = a->transform();
+    const glm::vec3 pos(ag->npos[0], ag->npos[1], ag->npos[2]);
+    const glm::vec3 vel(ag->vel[0], ag->vel[1], ag->vel[2]);
+
+    if (a->updateRotation_) {
+        const float speedXZ = std::sqrt(vel.x * vel.x + vel.z * vel.z);
+        if (speedXZ > 0.05f) {
+            const glm::vec3 f = t.forward();
+            const float cur = std::atan2(f.x, f.z);
+            const float want = std::atan2(vel.x, vel.z);
+            float delta = want - cur;
+            while (delta > 3.14159265f) delta -= 6.2831853f;
+            while (delta < -3.14159265f) delta += 6.2831853f;
+            const float maxStep = glm::radians(a->angularSpeed_) * seconds;
+            delta = std::clamp(delta, -maxStep, maxStep);
+            t.SetRotation(glm::angleAxis(cur + delta, glm::vec3(0, 1, 0)));
+        }
+    }
+    t.SetPosition(pos);
+    a->writtenPosition_ = t.position();
+    a->writtenVersion_ = t.version();
+
+    // Arrival: the crowd itself only slows down near the goal, so stopping is ours.
+    if (a->hasDestination_ && !a->arrived_ && !a->isStopped_ && !a->pathPending()) {
+        if (ag->ncorners == 0 && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+            dtVdist(ag->npos, ag->corridor.getTarget()) <= std::max(a->stoppingDistance_, 0.05f)) {
+            a->arrived_ = true;
+            const float* end = ag->corridor.getTarget();
+            a->pathEnd_ = glm::vec3(end[0], end[1], end[2]);
+            const float zero[3] = {0, 0, 0};
+            crowd_->requestMoveVelocity(a->crowdIndex_, zero);
+        } else if (ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) {
+            float remaining = 0.f;
+            const float* prev = ag->npos;
+            for (int i = 0; i < ag->ncorners; ++i) {
+                remaining += dtVdist(prev, &ag->cornerVerts[3 * i]);
+                prev = &ag->cornerVerts[3 * i];
+            }
+            if (remaining <= std::max(a->stoppingDistance_, 0.05f)) {
+                a->arrived_ = true;
+                const float* end = &ag->cornerVerts[3 * (ag->ncorners - 1)];
+                a->pathEnd_ = glm::vec3(end[0], end[1], end[2]);
+                const float zero[3] = {0, 0, 0};
+                crowd_->requestMoveVelocity(a->crowdIndex_, zero);
+            }
+        }
+    }
+}
+
+}  // namespace tw

@@ -1,0 +1,47 @@
+// The one DetourCrowd all NavMeshAgents walk in (navigation internals). Steps once per
+// frame from World's Update phase on scaled delta time.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+class dtCrowd;
+
+namespace tw {
+
+class NavMeshAgent;
+class NavMeshData;
+
+class NavCrowd {
+public:
+    static NavCrowd& Get();
+    static constexpr int kMaxAgents = 1024;
+
+    // Advances every agent by the game seconds and writes their objects.
+    void Update(float seconds);
+
+    void Register(NavMeshAgent* agent);
+    void Unregister(NavMeshAgent* agent);
+    // Puts the agent into the crowd at the mesh point nearest to position (out of it when
+    // there is none). Returns whether it is on the mesh now.
+    bool Place(NavMeshAgent* agent, const float* position);
+    void ApplyParams(NavMeshAgent* agent);
+
+    void OnMeshChanging();
+    void OnMeshChanged(NavMeshData* mesh);
+
+    dtCrowd* crowd() const { return crowd_; }
+    NavMeshData* mesh() const { return mesh_; }
+    size_t agentCount() const { return agents_.size(); }
+
+private:
+    NavCrowd();
+    void Remove(NavMeshAgent* agent);
+    void WriteBack(NavMeshAgent* agent, float seconds);
+
+    dtCrowd* crowd_ = nullptr;
+    NavMeshData* mesh_ = nullptr;
+    std::vector<NavMeshAgent*> agents_;
+};
+
+}  // namespace tw

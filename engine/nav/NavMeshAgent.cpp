@@ -1,0 +1,157 @@
+#include "engine/nav/NavMeshAgent.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/nav/NavCrowd.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMeshQuery.h>
+
+#include <limits>
+
+TW_COMPONENT(tw::NavMeshAgent)
+
+namespace tw {
+
+namespace {
+constexpr int kMaxCorners = 256;
+const float kDestinationExtents[3] = {2.f, 4.f, 2.f};
+
+const dtCrowdAgent* CrowdAgent(int index) {
+    dtCrowd* crowd = NavCrowd::Get().crowd();
+    if (!crowd || index < 0) return nullptr;
+    const dtCrowdAgent* ag = crowd->getAgent(index);
+    return ag && ag->active ? ag : nullptr;
+}
+}  // namespace
+
+void NavMeshAgent::SetSpeed(float v) {
+    speed_ = v < 0.f ? 0.f : v;
+    NavCrowd::Get().ApplyParams(this);
+}
+
+void NavMeshAgent::SetAcceleration(float a) {
+    acceleration_ = a < 0.f ? 0.f : a;
+    NavCrowd::Get().ApplyParams(this);
+}
+
+void NavMeshAgent::SetRadius(float r) {
+    radius_ = r < 0.01f ? 0.01f : r;
+    NavCrowd::Get().ApplyParams(this);
+}
+
+void NavMeshAgent::OnEnable() {
+    NavCrowd::Get().Register(this);
+}
+
+void NavMeshAgent::OnDisable() {
+    NavCrowd::Get().Unregister(this);
+    // A switched-off agent forgets where it was going, as a fresh one would.
+    hasDestination_ = false;
+    arrived_ = false;
+}
+
+bool NavMeshAgent::isOnNavMesh() const {
+    return CrowdAgent(crowdIndex_) != nullptr;
+}
+
+bool NavMeshAgent::SetDestination(const glm::vec3& target) {
+    const dtCrowdAgent* ag = CrowdAgent(crowdIndex_);
+    NavCrowd& nc = NavCrowd::Get();
+    if (!ag) return false;
+    dtPolyRef ref = 0;
+    float nearest[3];
+    nc.mesh()->query()->findNearestPoly(&target.x, kDestinationExtents, &nc.mesh()->filter(), &ref,
+                                        nearest);
+    if (!ref) return false;
+    destination_ = glm::vec3(nearest[0], nearest[1], nearest[2]);
+    hasDestination_ = true;
+    arrived_ = false;
+    if (!isStopped_) nc.crowd()->requestMoveTarget(crowdIndex_, ref, nearest);
+    return true;
+}
+
+void NavMeshAgent::SetIsStopped(bool stopped) {
+    if (stopped == isStopped_) return;
+    isStopped_ = stopped;
+    if (!CrowdAgent(crowdIndex_)) return;
+    if (stopped) {
+        const float zero[3] = {0, 0, 0};
+        NavCrowd::Get().crowd()->requestMoveVelocity(crowdIndex_, zero);
+    } else if (hasDestination_ && !arrived_) {
+        SetDestination(destination_);
+    }
+}
+
+void NavMeshAgent::ResetPath() {
+    hasDestination_ = false;
+    arrived_ = false;
+    if (CrowdAgent(crowdIndex_)) NavCrowd::Get().crowd()->resetMoveTarget(crowdIndex_);
+}
+
+bool NavMeshAgent::Warp(const glm::vec3& position) {
+    hasDestination_ = false;
+    arrived_ = false;
+    if (!isActiveAndEnabled()) return false;
+    return NavCrowd::Get().Place(this, &position.x);
+}
+
+bool NavMeshAgent::pathPending() const {
+    const dtCrowdAgent* ag = CrowdAgent(crowdIndex_);
+    if (!ag || !hasDestination_ || arrived_) return false;
+    return ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+           ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+void NavMeshAgent::GetPath(NavMeshPath& path) const {
+    path.Clear();
+    const dtCrowdAgent* ag = CrowdAgent(crowdIndex_);
+    if (!ag || !hasDestination_) return;
+    const glm::vec3 pos(ag->npos[0], ag->npos[1], ag->npos[2]);
+    if (arrived_) {
+        path.corners = {pos, pathEnd_};
+        path.status = NavMeshPathStatus::Complete;
+        return;
+    }
+    if (pathPending() || ag->corridor.getPathCount() == 0) return;
+    float pts[kMaxCorners * 3];
+    int n = 0;
+    NavMeshData* mesh = NavCrowd::Get().mesh();
+    if (dtStatusFailed(mesh->query()->findStraightPath(
+            ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(), ag->corridor.getPathCount(),
+            pts, nullptr, nullptr, &n, kMaxCorners)))
+        return;
+    for (int i = 0; i < n; ++i)
+        path.corners.emplace_back(pts[3 * i], pts[3 * i + 1], pts[3 * i + 2]);
+    path.status = ag->partial ? NavMeshPathStatus::Partial : NavMeshPathStatus::Complete;
+}
+
+float NavMeshAgent::remainingDistance() const {
+    if (!hasDestination_) return 0.f;
+    const dtCrowdAgent* ag = CrowdAgent(crowdIndex_);
+    if (!ag || pathPending()) return std::numeric_limits<float>::infinity();
+    if (arrived_) return glm::distance(glm::vec3(ag->npos[0], ag->npos[1], ag->npos[2]), pathEnd_);
+    NavMeshPath p;
+    GetPath(p);
+    if (p.corners.empty()) return std::numeric_limits<float>::infinity();
+    return p.Length();
+}
+
+glm::vec3 NavMeshAgent::velocity() const {
+    const dtCrowdAgent* ag = CrowdAgent(crowdIndex_);
+    return ag ? glm::vec3(ag->vel[0], ag->vel[1], ag->vel[2]) : glm::vec3(0.f);
+}
+
+void NavMeshAgent::Serialize(Archive& ar) {
+    ar.Field("speed", speed_, 0.f, 1000.f);
+    ar.Field("angularSpeed", angularSpeed_, 0.f, 100000.f);
+    ar.Field("acceleration", acceleration_, 0.f, 10000.f);
+    ar.Field("stoppingDistance", stoppingDistance_, 0.f, 10000.f);
+    ar.Field("radius", radius_, 0.01f, 100.f);
+    ar.Field("height", height_, 0.01f, 100.f);
+    ar.Field("updateRotation", updateRotation_);
+}
+
+}  // namespace tw

@@ -1,0 +1,90 @@
+// An agent that walks its object over the current navigation mesh. All agents share one
+// crowd that steers them around each other; it updates once per frame on scaled game
+// time (a time scale of 0 freezes agents). The agent writes its object's position (on
+// the mesh surface) and, with updateRotation, turns it toward its motion at
+// angularSpeed. Disabling the component takes the agent out of the crowd (a physics body
+// may then move the object); enabling it places the agent at the mesh point nearest to
+// where the object is.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/nav/NavMesh.h"
+
+#include <glm/glm.hpp>
+
+namespace tw {
+
+class NavCrowd;
+
+class NavMeshAgent : public Component {
+public:
+    float speed() const { return speed_; }  // metres per second
+    void SetSpeed(float metresPerSecond);
+    float angularSpeed() const { return angularSpeed_; }  // degrees per second
+    void SetAngularSpeed(float degreesPerSecond) { angularSpeed_ = degreesPerSecond; }
+    float acceleration() const { return acceleration_; }  // metres per second squared
+    void SetAcceleration(float a);
+    float stoppingDistance() const { return stoppingDistance_; }
+    void SetStoppingDistance(float metres) { stoppingDistance_ = metres < 0.f ? 0.f : metres; }
+    float radius() const { return radius_; }
+    void SetRadius(float metres);
+    float height() const { return height_; }
+    bool updateRotation() const { return updateRotation_; }
+    void SetUpdateRotation(bool on) { updateRotation_ = on; }
+
+    // Starts moving toward the mesh point nearest to target. False (nothing changes)
+    // when the agent is off the mesh or no mesh point is near the target.
+    bool SetDestination(const glm::vec3& target);
+    glm::vec3 destination() const { return destination_; }
+    bool hasPath() const { return hasDestination_; }
+    // A stopped agent brakes and holds; its path is kept for when it resumes.
+    bool isStopped() const { return isStopped_; }
+    void SetIsStopped(bool stopped);
+    // Forgets the destination and brakes.
+    void ResetPath();
+    // Both of the above.
+    void Stop() {
+        SetIsStopped(true);
+        ResetPath();
+    }
+    // Moves the agent (and its object) to the mesh point nearest to position, dropping the
+    // path. False when no mesh point is near.
+    bool Warp(const glm::vec3& position);
+
+    bool isOnNavMesh() const;
+    // A path for the current destination is still being searched.
+    bool pathPending() const;
+    // Along the path from the agent to its end; infinity while the path is pending,
+    // 0 without a destination.
+    float remainingDistance() const;
+    // The whole current path from the agent to its end.
+    void GetPath(NavMeshPath& path) const;
+    glm::vec3 velocity() const;
+    // True once the agent came within the stopping distance of its destination.
+    bool arrived() const { return arrived_; }
+
+    void Serialize(Archive& ar) override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class NavCrowd;
+    float speed_ = 3.5f;
+    float angularSpeed_ = 120.f;
+    float acceleration_ = 8.f;
+    float stoppingDistance_ = 0.f;
+    float radius_ = 0.5f;
+    float height_ = 2.f;
+    bool updateRotation_ = true;
+
+    int crowdIndex_ = -1;
+    glm::vec3 destination_{0.f};
+    bool hasDestination_ = false;
+    bool isStopped_ = false;
+    bool arrived_ = false;
+    glm::vec3 pathEnd_{0.f};  // where the path ended on arrival
+    glm::vec3 writtenPosition_{0.f};
+    uint64_t writtenVersion_ = ~0ull;
+};
+
+}  // namespace tw
