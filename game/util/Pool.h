@@ -85,6 +85,12 @@ public:
         }
     }
 
+    // Drops an item the pool made without giving it back (it was destroyed elsewhere).
+    void Forget(const T& item) {
+        std::erase(m_All, item);
+        std::erase(m_Available, item);
+    }
+
     void Grow(int amount) {
         for (int i = 0; i < amount; ++i) {
             T item = m_Factory();

@@ -1,0 +1,5 @@
+#include "flow/PersistentObjects.h"
+
+#include "engine/core/ComponentRegistry.h"
+
+TW_COMPONENT(PersistentObjects)

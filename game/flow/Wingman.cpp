@@ -1,0 +1,44 @@
+#include "flow/Wingman.h"
+
+#include "engine/base/Log.h"
+#include "engine/core/Archive.h"
+#include "engine/core/ComponentRegistry.h"
+#include "flow/AudioService.h"
+#include "flow/FlowTrace.h"
+#include "flow/LayerHelper.h"
+#include "progress/Progress.h"
+#if __has_include("config/TeamsStat.h")
+#include "config/TeamsStat.h"
+#define TW_HAVE_TEAMS_STAT 1
+#endif
+
+Wingman::Wingman()
+    : _assetLoader(std::make_unique<AssetLoader>()),
+      _timeScale(std::make_unique<TimescaleService>()),
+      _trackingService(std::make_unique<TrackingService>()) {}
+
+Wingman::~Wingman() = default;
+
+void Wingman::Serialize(tw::Archive& ar) {
+    ar.Field("_audioService", _audioService);
+}
+
+void Wingman::Setup() {
+    FlowTrace::Note("Wingman.Setup");
+    if (_audioService)
+        _audioService->Setup();
+    else
+        tw::LogError("Wingman has no audio service");
+    LayerHelper::Setup();
+    // Formation tables (GatherAreaAnchor::Setup) are built here once gather areas exist.
+    Progress::Setup();
+#ifdef TW_HAVE_TEAMS_STAT
+    TeamsStat::Setup();
+#endif
+    // Effect and sprite registries (EffectHelper / SpriteHelper RuntimeSetup) go here.
+    _assetLoader->Setup();
+    _timeScale->Reset(nullptr, this);
+    _trackingService->Setup();
+}
+
+TW_COMPONENT(Wingman)

@@ -1,0 +1,58 @@
+// The game's single entry point into the UI: switches window groups between home and
+// battle, shows the window of each phase and drives the loading screen.
+//
+// Until the UI framework exists, the manager keeps the current group and the open
+// windows itself (with the frame's rules: a window opens only in its own group or the
+// overlay, and not twice) and the loading screen is its fill amount.
+#pragma once
+
+#include "config/Identifiers.h"
+#include "engine/async/Task.h"
+#include "engine/core/Component.h"
+
+#include <optional>
+#include <set>
+
+class TutorialWindow;
+
+class UIManager : public tw::Component {
+public:
+    // Seconds the loading screen takes to fill.
+    static constexpr float kLoadFillDuration = 1.0f;
+
+    void Setup();
+    tw::Task<> PrepareHome();
+    tw::Task<> ClearHome();
+    tw::Task<> PrepareBattle();
+    tw::Task<> ReloadBattle();
+    void OnEnterHome();
+    void OnDeploy();
+    void OnStartBattle();
+    void OnBattleEnd(bool isWin);
+    void RequestOpenWindow(WindowID windowID);
+    void RequestHideWindow(WindowID windowID);
+    // Shows the loading screen and completes when its bar has filled.
+    tw::Task<> OpenLoadWindowAndFill();
+    void HideLoadWindow();
+
+    bool IsWindowOpen(WindowID windowID) const { return _openWindows.count(windowID) != 0; }
+    std::optional<GroupID> currentGroup() const { return _currentGroup; }
+    bool walletVisible() const { return _walletVisible; }
+    // 0 to 1.
+    float loadFill() const { return _loadFill; }
+    // Null until the UI framework builds the overlay group.
+    TutorialWindow* tutorialWindow() const { return _tutorialWindow; }
+
+    static GroupID GroupOf(WindowID windowID);
+
+private:
+    bool ShowWindow(WindowID windowID);
+    bool HideWindow(WindowID windowID);
+    void ActivateGroup(GroupID group);
+
+    std::optional<GroupID> _currentGroup;
+    std::set<WindowID> _openWindows;
+    bool _walletVisible = false;
+    float _loadFill = 0.f;
+    TutorialWindow* _tutorialWindow = nullptr;
+};
