@@ -84,12 +84,16 @@ void Input::PointerUp(int id, glm::vec2 position) {
     t->up = true;
 }
 
-void Input::AddWheel(glm::vec2 steps) { wheel_ += steps; }
+void Input::AddWheel(glm::vec2 steps) {
+    wheel_ += steps;
+}
 
-void Input::KeyDown(int keyCode) { keysDown_.push_back(keyCode); }
+void Input::KeyDown(int keyCode) {
+    keysDown_.push_back(keyCode);
+}
 
-bool Input::HandleSdlEvent(const SDL_Event& e, int windowWidth, int windowHeight,
-                           int drawableWidth, int drawableHeight) {
+bool Input::HandleSdlEvent(const SDL_Event& e, int windowWidth, int windowHeight, int drawableWidth,
+                           int drawableHeight) {
     // Mouse coordinates are in window points; on high-DPI screens the drawable has more
     // pixels than the window has points.
     float sx = windowWidth > 0 ? float(drawableWidth) / float(windowWidth) : 1.f;
@@ -126,9 +130,12 @@ bool Input::HandleSdlEvent(const SDL_Event& e, int windowWidth, int windowHeight
             int id = static_cast<int>(e.tfinger.fingerId % 1000000) + 1;
             if (id <= 0) id = -id + 1;
             glm::vec2 p{e.tfinger.x * float(drawableWidth), e.tfinger.y * float(drawableHeight)};
-            if (e.type == SDL_FINGERDOWN) PointerDown(id, p);
-            else if (e.type == SDL_FINGERMOTION) PointerMove(id, p);
-            else PointerUp(id, p);
+            if (e.type == SDL_FINGERDOWN)
+                PointerDown(id, p);
+            else if (e.type == SDL_FINGERMOTION)
+                PointerMove(id, p);
+            else
+                PointerUp(id, p);
             return true;
         }
         case SDL_KEYDOWN:

@@ -25,9 +25,9 @@ struct Touch {
     glm::vec2 startPosition{0.f};
     // Movement since the last frame, in pixels.
     glm::vec2 delta{0.f};
-    bool down = false;   // went down this frame
-    bool up = false;     // went up this frame (position is where it was released)
-    bool moved = false;  // moved this frame
+    bool down = false;       // went down this frame
+    bool up = false;         // went up this frame (position is where it was released)
+    bool moved = false;      // moved this frame
     double startTime = 0.0;  // unscaled seconds when it went down
 
     bool held() const { return !up; }

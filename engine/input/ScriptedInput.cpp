@@ -9,7 +9,9 @@
 
 namespace tw {
 
-ScriptedInput::~ScriptedInput() { Detach(); }
+ScriptedInput::~ScriptedInput() {
+    Detach();
+}
 
 void ScriptedInput::Push(Event e) {
     auto it = std::upper_bound(events_.begin(), events_.end(), e.frame,
@@ -71,11 +73,21 @@ void ScriptedInput::ApplyFrame(int64_t frame) {
         if (e.frame < frame) continue;
         if (e.frame > frame) break;
         switch (e.kind) {
-            case Kind::Down: Input::PointerDown(e.id, e.value); break;
-            case Kind::Move: Input::PointerMove(e.id, e.value); break;
-            case Kind::Up: Input::PointerUp(e.id, e.value); break;
-            case Kind::Wheel: Input::AddWheel(e.value); break;
-            case Kind::Key: Input::KeyDown(e.key); break;
+            case Kind::Down:
+                Input::PointerDown(e.id, e.value);
+                break;
+            case Kind::Move:
+                Input::PointerMove(e.id, e.value);
+                break;
+            case Kind::Up:
+                Input::PointerUp(e.id, e.value);
+                break;
+            case Kind::Wheel:
+                Input::AddWheel(e.value);
+                break;
+            case Kind::Key:
+                Input::KeyDown(e.key);
+                break;
         }
     }
 }
@@ -92,6 +104,8 @@ void ScriptedInput::Detach() {
     callbackId_ = 0;
 }
 
-int64_t ScriptedInput::lastFrame() const { return events_.empty() ? -1 : events_.back().frame; }
+int64_t ScriptedInput::lastFrame() const {
+    return events_.empty() ? -1 : events_.back().frame;
+}
 
 }  // namespace tw

@@ -25,8 +25,7 @@ public:
     void Drag(int64_t frame, glm::vec2 from, glm::vec2 to, int steps, int id = 0);
     // Two fingers (ids 1 and 2) on a horizontal line through center: down at startDistance
     // pixels apart on frame, spread evenly to endDistance over steps frames, both up after.
-    void Pinch(int64_t frame, glm::vec2 center, float startDistance, float endDistance,
-               int steps);
+    void Pinch(int64_t frame, glm::vec2 center, float startDistance, float endDistance, int steps);
     void Wheel(int64_t frame, glm::vec2 steps);
     void Key(int64_t frame, int keyCode);
 

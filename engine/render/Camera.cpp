@@ -19,8 +19,12 @@ std::vector<Camera*>& Registry() {
 }
 }  // namespace
 
-void Camera::OnEnable() { Registry().push_back(this); }
-void Camera::OnDisable() { std::erase(Registry(), this); }
+void Camera::OnEnable() {
+    Registry().push_back(this);
+}
+void Camera::OnDisable() {
+    std::erase(Registry(), this);
+}
 
 std::vector<Camera*> Camera::AllCameras() {
     std::vector<Camera*> out = Registry();

@@ -100,9 +100,12 @@ struct tw::EnumInfo<tw::CameraClear> {
     static constexpr bool defined = true;
     static const char* Name(tw::CameraClear v) {
         switch (v) {
-            case tw::CameraClear::Color: return "Color";
-            case tw::CameraClear::DepthOnly: return "DepthOnly";
-            case tw::CameraClear::Nothing: return "Nothing";
+            case tw::CameraClear::Color:
+                return "Color";
+            case tw::CameraClear::DepthOnly:
+                return "DepthOnly";
+            case tw::CameraClear::Nothing:
+                return "Nothing";
         }
         return nullptr;
     }

@@ -16,8 +16,12 @@ std::vector<DirectionalLight*>& Registry() {
 }
 }  // namespace
 
-void DirectionalLight::OnEnable() { Registry().push_back(this); }
-void DirectionalLight::OnDisable() { std::erase(Registry(), this); }
+void DirectionalLight::OnEnable() {
+    Registry().push_back(this);
+}
+void DirectionalLight::OnDisable() {
+    std::erase(Registry(), this);
+}
 
 DirectionalLight* DirectionalLight::active() {
     return Registry().empty() ? nullptr : Registry().front();

@@ -33,9 +33,15 @@ unsigned Compile(const char* name, GLenum type, const std::string& src) {
 }
 }  // namespace
 
-bool contextAlive() { return alive; }
-uint32_t generation() { return gen; }
-bool isES() { return es; }
+bool contextAlive() {
+    return alive;
+}
+uint32_t generation() {
+    return gen;
+}
+bool isES() {
+    return es;
+}
 
 void OnContextCreated(bool isEs) {
     alive = true;

@@ -53,15 +53,19 @@ std::shared_ptr<Material> Material::Load(const AssetRef& ref, std::vector<Serial
     return mat;
 }
 
-void Material::ReleaseAll() { Cache().clear(); }
+void Material::ReleaseAll() {
+    Cache().clear();
+}
 
 std::shared_ptr<Texture> Material::mainTexture() const {
     if (!mainTexture_ && !textureTried_ && !mainTextureRef_.empty()) {
         textureTried_ = true;
         std::string err;
         mainTexture_ = Texture::Load(mainTextureRef_, &err);
-        if (!mainTexture_) LogError("Material texture: {0}", err);
-        else mainTexture_->SetWrap(TextureWrap::Repeat);
+        if (!mainTexture_)
+            LogError("Material texture: {0}", err);
+        else
+            mainTexture_->SetWrap(TextureWrap::Repeat);
     }
     return mainTexture_ ? mainTexture_ : Texture::White();
 }

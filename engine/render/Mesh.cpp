@@ -14,8 +14,8 @@ namespace tw {
 
 namespace {
 
-constexpr std::array<const char*, 8> kPrimitiveNames = {"box",    "plane",  "quad",    "cylinder",
-                                                        "cone",   "sphere", "capsule", "ramp"};
+constexpr std::array<const char*, 8> kPrimitiveNames = {"box",  "plane",  "quad",    "cylinder",
+                                                        "cone", "sphere", "capsule", "ramp"};
 
 // Collects triangles and orients each one so the renderer's front-face rule holds:
 // seen from the side its normal points to, a triangle runs counter-clockwise on screen,
@@ -117,7 +117,8 @@ void SphereBand(Builder& b, int seg, int rings, float r, float lat0, float lat1,
         float lat = lat0 + (lat1 - lat0) * float(ring) / float(rings);
         for (int s = 0; s <= seg; ++s) {
             float lon = glm::two_pi<float>() * float(s) / float(seg);
-            glm::vec3 n{std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)};
+            glm::vec3 n{std::cos(lat) * std::cos(lon), std::sin(lat),
+                        std::cos(lat) * std::sin(lon)};
             b.Add(n * r + glm::vec3(0, dy, 0), n,
                   {float(s) / float(seg), 0.5f - lat / glm::pi<float>()});
         }
@@ -168,7 +169,9 @@ bool ParsePrimitiveType(std::string_view name, PrimitiveType& out) {
     return false;
 }
 
-const char* PrimitiveTypeName(PrimitiveType type) { return kPrimitiveNames.at(size_t(type)); }
+const char* PrimitiveTypeName(PrimitiveType type) {
+    return kPrimitiveNames.at(size_t(type));
+}
 
 Mesh::Mesh(std::string name, std::vector<Vertex> vertices, std::vector<uint32_t> indices)
     : name_(std::move(name)), vertices_(std::move(vertices)), indices_(std::move(indices)) {
@@ -187,9 +190,15 @@ std::shared_ptr<Mesh> Mesh::CreatePrimitive(PrimitiveType type, int segments) {
     if (segments < 3) segments = 3;
     Builder b;
     switch (type) {
-        case PrimitiveType::Box: Box(b); break;
-        case PrimitiveType::Plane: Plane(b); break;
-        case PrimitiveType::Quad: QuadXY(b); break;
+        case PrimitiveType::Box:
+            Box(b);
+            break;
+        case PrimitiveType::Plane:
+            Plane(b);
+            break;
+        case PrimitiveType::Quad:
+            QuadXY(b);
+            break;
         case PrimitiveType::Cylinder:
             Lathe(b, segments, 0.5f, -0.5f, 0.5f, 0.5f);
             Disc(b, segments, 0.5f, 0.5f, 1.f);
@@ -208,7 +217,9 @@ std::shared_ptr<Mesh> Mesh::CreatePrimitive(PrimitiveType type, int segments) {
             Lathe(b, segments, 0.5f, -0.5f, 0.5f, 0.5f);
             SphereBand(b, segments, segments / 4, 0.5f, -glm::half_pi<float>(), 0.f, -0.5f);
             break;
-        case PrimitiveType::Ramp: Ramp(b); break;
+        case PrimitiveType::Ramp:
+            Ramp(b);
+            break;
     }
     return std::make_shared<Mesh>(PrimitiveTypeName(type), std::move(b.v), std::move(b.i));
 }
@@ -246,7 +257,8 @@ std::shared_ptr<Mesh> Mesh::FromJson(const Json& j, const std::string& file,
             out.push_back((*it)[k].get<float>());
         }
         if (out.size() % group) {
-            fail(key, fmt::format("expected a multiple of {0} numbers, found {1}", group, out.size()));
+            fail(key,
+                 fmt::format("expected a multiple of {0} numbers, found {1}", group, out.size()));
             return false;
         }
         return true;
@@ -298,7 +310,9 @@ std::shared_ptr<Mesh> Mesh::Load(const AssetRef& ref, std::vector<SerialError>* 
     return mesh;
 }
 
-void Mesh::ReleaseAll() { Cache().clear(); }
+void Mesh::ReleaseAll() {
+    Cache().clear();
+}
 
 void Mesh::SetData(std::vector<Vertex> vertices, std::vector<uint32_t> indices) {
     vertices_ = std::move(vertices);

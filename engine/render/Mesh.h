@@ -54,7 +54,8 @@ public:
     static std::shared_ptr<Mesh> GetPrimitive(PrimitiveType type);
     static std::shared_ptr<Mesh> CreatePrimitive(PrimitiveType type, int segments = 16);
     // A tool-made mesh file by reference, cached until ReleaseAll; null with errors on failure.
-    static std::shared_ptr<Mesh> Load(const AssetRef& ref, std::vector<SerialError>* errors = nullptr);
+    static std::shared_ptr<Mesh> Load(const AssetRef& ref,
+                                      std::vector<SerialError>* errors = nullptr);
     static std::shared_ptr<Mesh> FromJson(const Json& json, const std::string& file,
                                           std::vector<SerialError>* errors = nullptr);
     static void ReleaseAll();

@@ -9,8 +9,10 @@ namespace tw {
 uint8_t DrawFlagsOf(const Material& m, bool castShadows) {
     uint8_t f = 0;
     if (m.lit()) f |= kDrawLit;
-    if (m.transparent()) f |= kDrawTransparent;
-    else if (castShadows) f |= kDrawCastShadows;
+    if (m.transparent())
+        f |= kDrawTransparent;
+    else if (castShadows)
+        f |= kDrawCastShadows;
     return f;
 }
 

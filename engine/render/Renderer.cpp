@@ -37,8 +37,8 @@ constexpr size_t kEmpty = ~size_t(0);
 void DrawList::Rehash(size_t capacity) {
     lookupSlots_.assign(capacity, kEmpty);
     for (size_t b = 0; b < batches_.size(); ++b) {
-        size_t s = HashKey(batches_[b].mesh, batches_[b].texture, batches_[b].flags) &
-                   (capacity - 1);
+        size_t s =
+            HashKey(batches_[b].mesh, batches_[b].texture, batches_[b].flags) & (capacity - 1);
         while (lookupSlots_[s] != kEmpty) s = (s + 1) & (capacity - 1);
         lookupSlots_[s] = b;
     }
@@ -82,9 +82,15 @@ std::vector<Renderable*>& Renderables() {
 }
 }  // namespace
 
-void Renderable::OnEnable() { Renderables().push_back(this); }
-void Renderable::OnDisable() { std::erase(Renderables(), this); }
-const std::vector<Renderable*>& Renderable::All() { return Renderables(); }
+void Renderable::OnEnable() {
+    Renderables().push_back(this);
+}
+void Renderable::OnDisable() {
+    std::erase(Renderables(), this);
+}
+const std::vector<Renderable*>& Renderable::All() {
+    return Renderables();
+}
 
 // ---- Renderer ----
 
@@ -164,8 +170,8 @@ glm::mat4 FitShadow(const Camera& cam, float aspect, const DirectionalLight& lig
     std::array<glm::vec3, 8> corners;
     glm::vec3 center(0.f);
     for (int k = 0; k < 8; ++k) {
-        glm::vec4 p = inv * glm::vec4((k & 1) ? 1.f : -1.f, (k & 2) ? 1.f : -1.f,
-                                      (k & 4) ? 1.f : -1.f, 1.f);
+        glm::vec4 p =
+            inv * glm::vec4((k & 1) ? 1.f : -1.f, (k & 2) ? 1.f : -1.f, (k & 4) ? 1.f : -1.f, 1.f);
         corners[size_t(k)] = glm::vec3(p) / p.w;
         center += corners[size_t(k)];
     }
@@ -246,13 +252,13 @@ void DrawBatches(DrawList& list, const CameraView& view, const glm::mat4& lightV
         b.sortDepth = glm::dot(p - view.position, view.forward);
     }
     // Opaque first (grouped by texture), then transparent far to near.
-    std::stable_sort(batches.begin(), batches.end(), [](const DrawList::Batch& a,
-                                                        const DrawList::Batch& b) {
-        bool ta = a.flags & kDrawTransparent, tb = b.flags & kDrawTransparent;
-        if (ta != tb) return !ta;
-        if (ta) return a.sortDepth > b.sortDepth;
-        return a.texture < b.texture;
-    });
+    std::stable_sort(batches.begin(), batches.end(),
+                     [](const DrawList::Batch& a, const DrawList::Batch& b) {
+                         bool ta = a.flags & kDrawTransparent, tb = b.flags & kDrawTransparent;
+                         if (ta != tb) return !ta;
+                         if (ta) return a.sortDepth > b.sortDepth;
+                         return a.texture < b.texture;
+                     });
     s.scratch.clear();
     std::vector<size_t> offsets;
     for (auto& b : batches) {
@@ -297,14 +303,17 @@ void DrawBatches(DrawList& list, const CameraView& view, const glm::mat4& lightV
         bool transparent = b.flags & kDrawTransparent;
         if (transparent) {
             glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
         } else {
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
         }
-        if (transparent || (b.flags & kDrawDoubleSided)) glDisable(GL_CULL_FACE);
-        else glEnable(GL_CULL_FACE);
+        if (transparent || (b.flags & kDrawDoubleSided))
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
         int lit = (b.flags & kDrawLit) ? 1 : 0;
         if (lit != lastLit) {
             glUniform1i(p.lit, lit);
@@ -330,7 +339,8 @@ void DrawBatches(DrawList& list, const CameraView& view, const glm::mat4& lightV
 bool Renderer::Initialize() {
     State& s = S();
     if (s.initialized) return true;
-    s.surface.id = gl::CompileProgram("surface", shaders::kSurfaceVertex, shaders::kSurfaceFragment);
+    s.surface.id =
+        gl::CompileProgram("surface", shaders::kSurfaceVertex, shaders::kSurfaceFragment);
     s.depthProgram = gl::CompileProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
     if (!s.surface.id || !s.depthProgram) return false;
     SurfaceProgram& p = s.surface;
@@ -394,7 +404,9 @@ void Renderer::Shutdown() {
     s.initialized = false;
 }
 
-bool Renderer::initialized() { return S().initialized; }
+bool Renderer::initialized() {
+    return S().initialized;
+}
 
 void Renderer::Render(int widthPx, int heightPx) {
     State& s = S();
@@ -440,8 +452,11 @@ void Renderer::Render(int widthPx, int heightPx) {
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 break;
             }
-            case CameraClear::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
-            case CameraClear::Nothing: break;
+            case CameraClear::DepthOnly:
+                glClear(GL_DEPTH_BUFFER_BIT);
+                break;
+            case CameraClear::Nothing:
+                break;
         }
         DrawBatches(s.list, view, lightVP, light, shadowsDone);
     }
@@ -463,14 +478,17 @@ void Renderer::Render(int widthPx, int heightPx) {
     glDepthMask(GL_TRUE);
 }
 
-const RenderStats& Renderer::Stats() { return S().stats; }
+const RenderStats& Renderer::Stats() {
+    return S().stats;
+}
 
 int Renderer::AddOverlayPass(std::function<void(int, int)> pass, int order) {
     State& s = S();
     int id = s.nextOverlayId++;
     s.overlays.push_back({id, order, std::move(pass)});
-    std::stable_sort(s.overlays.begin(), s.overlays.end(),
-                     [](const State::Overlay& a, const State::Overlay& b) { return a.order < b.order; });
+    std::stable_sort(
+        s.overlays.begin(), s.overlays.end(),
+        [](const State::Overlay& a, const State::Overlay& b) { return a.order < b.order; });
     return id;
 }
 
@@ -478,8 +496,12 @@ void Renderer::RemoveOverlayPass(int id) {
     std::erase_if(S().overlays, [id](const State::Overlay& o) { return o.id == id; });
 }
 
-glm::vec3 Renderer::ambientLight() { return S().ambient; }
-void Renderer::SetAmbientLight(glm::vec3 rgb) { S().ambient = rgb; }
+glm::vec3 Renderer::ambientLight() {
+    return S().ambient;
+}
+void Renderer::SetAmbientLight(glm::vec3 rgb) {
+    S().ambient = rgb;
+}
 
 std::vector<uint8_t> Renderer::ReadPixels(int w, int h) {
     std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
@@ -504,8 +526,8 @@ bool Renderer::SavePng(const std::string& file, int w, int h, const std::vector<
         if (error) *error = "no picture to save";
         return false;
     }
-    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint8_t*>(rgba.data()), w, h, 32, w * 4, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), w, h,
+                                                           32, w * 4, SDL_PIXELFORMAT_ABGR8888);
     if (!surf) {
         if (error) *error = SDL_GetError();
         return false;

@@ -111,7 +111,8 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::LoadFromFile(const std::filesystem::pa
     for (auto it = sprites->begin(); it != sprites->end(); ++it) {
         std::string path = "sprites." + it.key();
         if (!it->is_object()) {
-            Fail(errors, fname, path, std::string("expected an object, found ") + JsonTypeName(*it));
+            Fail(errors, fname, path,
+                 std::string("expected an object, found ") + JsonTypeName(*it));
             ok = false;
             continue;
         }
@@ -175,7 +176,9 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::Load(const AssetRef& ref,
     return atlas;
 }
 
-void SpriteAtlas::ReleaseAll() { Cache().clear(); }
+void SpriteAtlas::ReleaseAll() {
+    Cache().clear();
+}
 
 const Sprite* SpriteAtlas::TryGetSprite(std::string_view spriteName) const {
     auto it = sprites_.find(spriteName);

@@ -72,7 +72,9 @@ std::shared_ptr<Texture> Texture::Load(const AssetRef& ref, std::string* error) 
     return tex;
 }
 
-void Texture::ReleaseAll() { Cache().clear(); }
+void Texture::ReleaseAll() {
+    Cache().clear();
+}
 
 std::shared_ptr<Texture> Texture::White() {
     static std::shared_ptr<Texture> white =
@@ -115,8 +117,8 @@ unsigned Texture::glId() {
         glBindTexture(GL_TEXTURE_2D, id_);
         if (dirty_) {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, pixels_.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         pixels_.data());
             dirty_ = false;
         }
         GLint f = filter_ == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST;
