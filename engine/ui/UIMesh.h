@@ -1,0 +1,36 @@
+// Triangles of UI elements in canvas units, before the renderer turns them into pixels.
+#pragma once
+
+#include "engine/ui/Box2.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace tw {
+
+struct UIVertex {
+    glm::vec2 position;  // canvas units
+    glm::vec2 uv;        // texture coordinates, v = 0 at the top of the picture
+    glm::vec4 color;     // RGBA 0 to 1
+};
+
+class UIMesh {
+public:
+    // A rectangle mapped onto the uv rectangle (uvTopLeft at the rectangle's top-left).
+    void AddQuad(const Box2& rect, glm::vec2 uvTopLeft, glm::vec2 uvBottomRight, glm::vec4 color);
+    void AddTriangle(const UIVertex& a, const UIVertex& b, const UIVertex& c);
+    void Clear() {
+        vertices.clear();
+        indices.clear();
+    }
+    bool empty() const { return indices.empty(); }
+    // Sum of the triangles' areas in canvas units (tests check fills with it).
+    float Area() const;
+
+    std::vector<UIVertex> vertices;
+    std::vector<uint32_t> indices;
+};
+
+}  // namespace tw
