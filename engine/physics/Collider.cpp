@@ -23,6 +23,8 @@ namespace tw {
 using bt::ToBt;
 using bt::ToGlm;
 
+Collider::Collider() = default;
+
 Collider::~Collider() {
     if (inWorld_) RemoveFromWorld();
 }
@@ -242,6 +244,10 @@ void AppendPrism(const glm::mat4& m, float radius, float halfHeight, std::vector
 
 }  // namespace
 
+BoxCollider::~BoxCollider() = default;
+SphereCollider::~SphereCollider() = default;
+CapsuleCollider::~CapsuleCollider() = default;
+
 void BoxCollider::SetSize(const glm::vec3& s) {
     size_ = glm::max(s, glm::vec3(0.f));
     RefreshShape();
@@ -312,6 +318,8 @@ void CapsuleCollider::Serialize(Archive& ar) {
     ar.Field("radius", radius_, 0.f, 1e6f);
     ar.Field("height", height_, 0.f, 1e6f);
 }
+
+MeshCollider::MeshCollider() = default;
 
 MeshCollider::~MeshCollider() {
     // The shape refers to the mesh data: drop it first.

@@ -44,6 +44,7 @@ struct Bounds {
 
 class Collider : public Component {
 public:
+    Collider();
     ~Collider() override;
 
     bool isTrigger() const { return isTrigger_; }
@@ -115,6 +116,7 @@ private:
 
 class BoxCollider : public Collider {
 public:
+    ~BoxCollider() override;
     glm::vec3 size() const { return size_; }
     void SetSize(const glm::vec3& s);
     void AppendTriangles(std::vector<glm::vec3>& vertices,
@@ -130,6 +132,7 @@ private:
 
 class SphereCollider : public Collider {
 public:
+    ~SphereCollider() override;
     float radius() const { return radius_; }
     void SetRadius(float r);
     void AppendTriangles(std::vector<glm::vec3>& vertices,
@@ -146,6 +149,7 @@ private:
 // Upright capsule (along the object's y axis); height includes both caps.
 class CapsuleCollider : public Collider {
 public:
+    ~CapsuleCollider() override;
     float radius() const { return radius_; }
     float height() const { return height_; }
     void SetRadius(float r);
@@ -166,6 +170,7 @@ private:
 // triangle. Not usable as a dynamic body.
 class MeshCollider : public Collider {
 public:
+    MeshCollider();
     ~MeshCollider() override;
     const std::vector<glm::vec3>& vertices() const { return vertices_; }
     const std::vector<int>& indices() const { return indices_; }
