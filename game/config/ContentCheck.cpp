@@ -1,0 +1,450 @@
+#include "config/ContentCheck.h"
+
+#include "config/AudioConfig.h"
+#include "config/ChestsConfig.h"
+#include "config/GameConfig.h"
+#include "config/ItemsConfig.h"
+#include "config/IslandsOutsideConfig.h"
+#include "config/PresentationConfig.h"
+#include "config/TeamStatConfig.h"
+#include "config/TroopsConfig.h"
+#include "config/TutorialsConfig.h"
+#include "config/UpgradeConfig.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLevelSteps = 3;  // levels run 0..3, so every list needs three steps
+
+class Checker {
+public:
+    Checker(const std::string& contentDir, ContentReport& report)
+        : dir_(contentDir), report_(report) {}
+
+    void Run() {
+        std::shared_ptr<GameConfig> config;
+        std::vector<std::string> loaded;
+        {
+            ConfigLoader loader(dir_, &report_.errors);
+            config = loader.Load<GameConfig>(tw::AssetRef(GameConfig::kDefaultPath));
+            loaded = loader.LoadedPaths();
+        }
+        if (!config) return;
+        CheckUnreached(loaded);
+        CheckRoot(*config);
+        if (auto* t = config->Troops()) CheckTroops(*t);
+        if (auto* a = config->TroopsAsset()) CheckTroopsAsset(*a);
+        if (auto* u = config->Upgrades()) CheckUpgrades(*u);
+        if (auto* i = config->Items()) CheckItems(*i);
+        if (auto* c = config->Chests()) CheckChests(*c);
+        if (auto* f = config->Fogs()) CheckFogs(*f);
+        if (auto* t = config->Tutorials()) CheckTutorials(*t);
+        if (auto* i = config->IslandsOutside()) CheckIslands(*i);
+        if (auto* a = config->Audio()) CheckAudio(*a);
+        for (const std::string& path : loaded) CheckReferencedFiles(path);
+        for (auto& [ref, count] : repeats_)
+            report_.warnings[missing_[ref]].message += fmt::format(" (named {} more times)", count);
+    }
+
+private:
+    void Error(const ConfigAsset& asset, std::string path, std::string message) {
+        report_.errors.push_back({asset.source().path, std::move(path), std::move(message)});
+    }
+    void Warning(std::string file, std::string path, std::string message) {
+        report_.warnings.push_back({std::move(file), std::move(path), std::move(message)});
+    }
+
+    void CheckRoot(const GameConfig& c) {
+        const char* required[] = {"troops",         "teamConfig",     "troopsAsset",
+                                  "chestsConfig",   "itemsConfig",    "materialsConfig",
+                                  "upgradesConfig", "commonConfig",   "effectsConfig",
+                                  "fogsConfig",     "spritesConfig",  "islandsOutsideConfig",
+                                  "audioConfig",    "tutorialsConfig"};
+        const void* present[] = {c.Troops(),  c.TeamConfig(), c.TroopsAsset(), c.Chests(),
+                                 c.Items(),   c.Materials(),  c.Upgrades(),    c.Common(),
+                                 c.Effects(), c.Fogs(),       c.Sprites(),     c.IslandsOutside(),
+                                 c.Audio(),   c.Tutorials()};
+        for (size_t i = 0; i < std::size(required); ++i)
+            if (!present[i]) Error(c, required[i], "missing: the game needs this configuration");
+        if (c.BoatARs().size() != EnumValues<BoatID>().size())
+            Error(c, "boatsAR",
+                  fmt::format("expected one boat template per BoatID ({}), found {}",
+                              EnumValues<BoatID>().size(), c.BoatARs().size()));
+    }
+
+    template <typename E>
+    void CheckTroopTable(const TroopsConfig& t, const char* field,
+                         const Orvel::Util::SerializableDictionary<E, TroopConfig>& table) {
+        for (E id : EnumValues<E>()) {
+            const TroopConfig* entry = table.TryGet(id);
+            if (!entry) {
+                Error(t, field,
+                      fmt::format("no entry for {}; troops of that kind cannot be set up", id));
+                continue;
+            }
+            if (!entry->stat()) {
+                Error(t, fmt::format("{}[{}].stat", field, id), "missing troop statistics");
+                continue;
+            }
+            CheckClassify(*entry->stat(), id);
+        }
+    }
+
+    void CheckClassify(const TroopStatConfig& s, AttackerID id) {
+        const Classify& c = s.Classify();
+        if (c.sideID() != SideID::Attack || c.attackerID() != id)
+            Error(s, "_classify",
+                  fmt::format("describes an attacker {}, but is used for {}", c.attackerID(), id));
+    }
+    void CheckClassify(const TroopStatConfig& s, DefenderID id) {
+        const Classify& c = s.Classify();
+        if (c.sideID() != SideID::Defense || c.defenderID() != id)
+            Error(s, "_classify",
+                  fmt::format("describes a defender {}, but is used for {}", c.defenderID(), id));
+    }
+    void CheckClassify(const TroopStatConfig& s, CommanderID id) {
+        const Classify& c = s.Classify();
+        if (c.sideID() != SideID::Defense || !c.IsCommander() || c.commanderID() != id)
+            Error(s, "_classify",
+                  fmt::format("describes commander {}, but is used for {}", c.commanderID(), id));
+    }
+
+    void CheckTroops(const TroopsConfig& t) {
+        CheckTroopTable(t, "defenders", t.defenders);
+        CheckTroopTable(t, "attackers", t.attackers);
+        CheckTroopTable(t, "commanders", t.commanders);
+        // Member classes: team statistics binds both attacks' effects and copies the skill
+        // as the kind the class needs.
+        struct Member {
+            DefenderID id;
+            const char* skill;
+        };
+        const Member members[] = {{DefenderID::Militia, nullptr},
+                                  {DefenderID::Infantry, "DefenderInfantrySEC"},
+                                  {DefenderID::Archer, "DefenderArcherSEC"},
+                                  {DefenderID::Pike, "DefenderPikeSEC"}};
+        for (const Member& m : members) {
+            const TroopConfig* entry = t.defenders.TryGet(m.id);
+            if (!entry || !entry->stat()) continue;
+            const TroopStatConfig& s = *entry->stat();
+            if (!s.attackNormal().effect())
+                Error(s, "_attackNormal._effect", "member troops need an attack effect file");
+            if (!s.attackSkill().effect())
+                Error(s, "_attackSkill._effect", "member troops need an attack effect file");
+            if (!m.skill && s.skillExtra())
+                Error(s, "_skillExtra",
+                      fmt::format("{} has no class skill; remove the skill", m.id));
+            if (m.skill && !s.skillExtra())
+                Error(s, "_skillExtra", fmt::format("{} needs a {} skill", m.id, m.skill));
+            if (m.skill && s.skillExtra() && std::string(s.skillExtra()->TypeName()) != m.skill)
+                Error(s, "_skillExtra",
+                      fmt::format("{} needs a {} skill, found {}", m.id, m.skill,
+                                  s.skillExtra()->TypeName()));
+        }
+        for (auto& [id, entry] : t.attackers) {
+            const TroopStatConfig* s = entry.stat();
+            if (!s) continue;
+            const SkillExtraConfig* skill = s->skillExtra();
+            const char* wanted = id == AttackerID::Huscarl       ? "AttackerHuscarlSEC"
+                                 : id == AttackerID::DualWielder ? "AttackerDualWielderSEC"
+                                                                 : nullptr;
+            if (wanted && (!skill || std::string(skill->TypeName()) != wanted))
+                Error(*s, "_skillExtra", fmt::format("{} needs a {} skill", id, wanted));
+        }
+    }
+
+    void CheckTroopsAsset(const TroopsAssetConfig& a) {
+        auto count = [&](const char* field, size_t have, size_t want) {
+            if (have != want)
+                Error(a, field, fmt::format("expected {} templates, found {}", want, have));
+        };
+        count("_commandersAR", a.commandersAR().size(), EnumValues<CommanderID>().size());
+        count("_attackersAR", a.attackersAR().size(), EnumValues<AttackerID>().size());
+        count("_infantrysAR", a.ClassList(DefenderID::Infantry).size(), kLevelSteps);
+        count("_archersAR", a.ClassList(DefenderID::Archer).size(), kLevelSteps);
+        count("_pikesAR", a.ClassList(DefenderID::Pike).size(), kLevelSteps);
+        if (a.GetDefenderAR(DefenderID::Militia, 0).empty())
+            Error(a, "_militiaAR", "the militia template is missing");
+    }
+
+    void CheckSteps(const ConfigAsset& asset, const std::string& field, const LevelList& steps) {
+        if (steps.size() < static_cast<size_t>(kLevelSteps))
+            Error(asset, field,
+                  fmt::format("expected at least {} upgrade steps (levels 0 to 3), found {}",
+                              kLevelSteps, steps.size()));
+        for (size_t i = 0; i < steps.size(); ++i)
+            CheckAffects(asset, fmt::format("{}[{}]", field, i), steps[i]);
+    }
+
+    void CheckAffects(const ConfigAsset& asset, const std::string& field, const UpgradeUnit& step) {
+        for (size_t j = 0; j < step.Affects().size(); ++j)
+            if (static_cast<int>(step.Affects()[j].AffectID()) == kEnumNone)
+                Error(asset, fmt::format("{}._affects[{}]._affectID", field, j),
+                      "an upgrade effect needs the statistic it changes");
+    }
+
+    void CheckUpgrades(const UpgradesConfig& u) {
+        const char* need[] = {"_class", "_skill", "_commander", "_item"};
+        const void* have[] = {u.Class(), u.Skill(), u.Commander(), u.Item()};
+        for (int i = 0; i < 4; ++i)
+            if (!have[i]) Error(u, need[i], "missing upgrade table");
+        const std::pair<DefenderID, const char*> classes[] = {
+            {DefenderID::Infantry, "_infantryLevels"},
+            {DefenderID::Archer, "_archerLevels"},
+            {DefenderID::Pike, "_pikeLevels"}};
+        for (auto [id, field] : classes) {
+            if (u.Class()) CheckSteps(*u.Class(), field, (*u.Class())[id]);
+            if (u.Skill()) CheckSteps(*u.Skill(), field, (*u.Skill())[id]);
+        }
+        if (const CommanderUpgradeConfig* c = u.Commander()) {
+            for (CommanderID id : EnumValues<CommanderID>()) {
+                const UpgradeUnit* step = c->GetCommander(id);
+                if (!step)
+                    Error(*c, "_commanders",
+                          fmt::format("{} has no upgrade step; every commander needs one", id));
+                else
+                    CheckAffects(*c, fmt::format("_commanders[{}]", id), *step);
+            }
+        }
+        if (const ItemUpgradeConfig* item = u.Item()) {
+            for (ItemID id : EnumValues<ItemID>()) {
+                std::string field = tw::EnumName(id);
+                field[0] = static_cast<char>(std::tolower(field[0]));
+                CheckSteps(*item, "_" + field, item->GetItem(id));
+            }
+        }
+    }
+
+    void CheckItems(const ItemsConfig& items) {
+        for (ItemID id : EnumValues<ItemID>()) {
+            const ItemConfig* item = items.Item(id);
+            if (!item) {
+                Error(items, "_items", fmt::format("no entry for {}", id));
+                continue;
+            }
+            std::string at = fmt::format("_items[{}]", id);
+            if (item->itemID() != id)
+                Error(items, at + "._itemID",
+                      fmt::format("entry for {} says it is {}", id, item->itemID()));
+            bool thrown = id == ItemID::Warhammer || id == ItemID::Bomb || id == ItemID::Mines;
+            if (thrown && !item->CanCast())
+                Error(items, at + "._canCast",
+                      fmt::format("{} is used in battle and must be castable", id));
+            if (thrown && !item->AttackConfig().effect())
+                Error(items, at + "._attackConfig._effect",
+                      fmt::format("{} hits troops and needs an effect file", id));
+            if (item->CanCast() && item->CastOnAreaOrHouse() && item->AreaXZDistanceMax() <= 0)
+                Error(items, at + "._areaXZDistanceMax",
+                      "a castable area item needs a reach above 0");
+        }
+    }
+
+    void CheckChests(const ChestsConfig& c) {
+        auto ids = EnumValues<ChestID>();
+        if (c.chestConfigs.size() != ids.size())
+            Error(c, "chestConfigs",
+                  fmt::format("expected one chest per ChestID ({}), found {}", ids.size(),
+                              c.chestConfigs.size()));
+        for (size_t i = 0; i < c.chestConfigs.size() && i < ids.size(); ++i) {
+            const ChestConfig* chest = c.chestConfigs[i].get();
+            if (!chest) continue;
+            if (chest->chestID() != ids[i])
+                Error(*chest, "_chestID",
+                      fmt::format("chestConfigs[{}] must be the {} chest, found {}", i, ids[i],
+                                  chest->chestID()));
+            float total = 0;
+            size_t entries = 0;
+            switch (chest->chestID()) {
+                case ChestID::Gem:
+                    for (auto& [q, wgt] : chest->Gems()) {
+                        total += wgt;
+                        ++entries;
+                        if (q <= 0)
+                            Error(*chest, "_gems",
+                                  fmt::format("gem quantity {} must be above 0", q));
+                    }
+                    break;
+                case ChestID::Item:
+                    for (auto& p : chest->Items()) total += p.second, ++entries;
+                    break;
+                case ChestID::Commander:
+                    for (auto& p : chest->Commanders()) total += p.second, ++entries;
+                    break;
+            }
+            if (entries == 0 || total <= 0)
+                Error(*chest, "",
+                      fmt::format("the {} chest has nothing to draw (no positive weight)",
+                                  chest->chestID()));
+        }
+    }
+
+    void CheckFogs(const FogsConfig& f) {
+        if (f.prefabs().size() != EnumValues<FogID>().size())
+            Error(f, "_prefabs",
+                  fmt::format("expected one fog template per FogID ({}), found {}",
+                              EnumValues<FogID>().size(), f.prefabs().size()));
+    }
+
+    void CheckTutorials(const TutorialsConfig& t) {
+        for (TutorialID id : EnumValues<TutorialID>())
+            if (!t.dict().ContainsKey(id)) Error(t, "_dict", fmt::format("no entry for {}", id));
+    }
+
+    void CheckIslands(const IslandsOutsideConfig& c) {
+        std::set<std::string> seen;
+        for (size_t i = 0; i < c.Islands().size(); ++i) {
+            const IslandOutsideConfig& island = c.Islands()[i];
+            std::string at = fmt::format("_islands[{}]", i);
+            if (island.ID().empty()) Error(c, at + "._id", "an island needs an id");
+            if (!seen.insert(island.ID()).second)
+                Error(c, at + "._id",
+                      fmt::format("\"{}\" is listed twice; only the later entry would be used",
+                                  island.ID()));
+            if (island.Attackers().empty())
+                Error(c, at + "._attackers", "an island sends at least one attacker kind");
+            for (size_t j = 0; j < island.Attackers().size(); ++j)
+                if (static_cast<int>(island.Attackers()[j]) == kEnumNone)
+                    Error(c, fmt::format("{}._attackers[{}]", at, j), "not an attacker kind");
+            const IslandRewardConfig& r = island.Reward();
+            if (r.Type() == IslandRewardID::Gem && r.GemQuantity() <= 0)
+                Error(c, at + "._reward._gemQuantity", "a gem reward needs a quantity above 0");
+            if (r.Type() == IslandRewardID::Item && static_cast<int>(r.ItemID()) == kEnumNone)
+                Error(c, at + "._reward._itemID", "an item reward needs an item");
+            if (r.Type() == IslandRewardID::Commander &&
+                static_cast<int>(r.CommanderID()) == kEnumNone)
+                Error(c, at + "._reward._commanderID", "a commander reward needs a commander");
+        }
+    }
+
+    void CheckAudio(const AudioConfig& a) {
+        // The battle and UI sound tables are looked up by kind without a fallback.
+        for (AttackerID id : EnumValues<AttackerID>()) {
+            try {
+                (void)a.sound.battle.StartWaves(id);
+            } catch (const std::out_of_range&) {
+                Error(a, "sound.battle._startWaves", fmt::format("no wave sound for {}", id));
+            }
+        }
+        for (CommanderID id : EnumValues<CommanderID>()) {
+            try {
+                (void)a.sound.ui.CommandersSelect(id);
+            } catch (const std::out_of_range&) {
+                Error(a, "sound.ui._commandersSelect", fmt::format("no select sound for {}", id));
+            }
+        }
+        const TroopsSoundConfig* troops = a.sound.troops.get();
+        if (!troops) {
+            Error(a, "sound.troops", "missing troop sound table");
+            return;
+        }
+        auto probe = [&](const Classify& c, const std::string& what, const char* field) {
+            try {
+                (void)troops->GetTroop(c);
+            } catch (const std::out_of_range&) {
+                Error(*troops, field, "no sounds for " + what);
+            }
+        };
+        for (AttackerID id : EnumValues<AttackerID>())
+            probe(Classify(SideID::Attack, EnumNone<DefenderID>(), EnumNone<CommanderID>(), id),
+                  tw::EnumName(id), "_attackers");
+        for (DefenderID id : EnumValues<DefenderID>())
+            if (id != DefenderID::Commander)
+                probe(
+                    Classify(SideID::Defense, id, EnumNone<CommanderID>(), EnumNone<AttackerID>()),
+                    tw::EnumName(id), "_defenders");
+        for (CommanderID id : EnumValues<CommanderID>())
+            probe(Classify(SideID::Defense, DefenderID::Commander, id, EnumNone<AttackerID>()),
+                  tw::EnumName(id), "_commanders");
+    }
+
+    // Configuration files under config/ that the root never reaches are probably stale.
+    void CheckUnreached(const std::vector<std::string>& loaded) {
+        std::set<std::string> reached(loaded.begin(), loaded.end());
+        fs::path configDir = fs::path(dir_) / "config";
+        std::error_code ec;
+        if (!fs::is_directory(configDir, ec)) return;
+        for (auto& entry : fs::recursive_directory_iterator(configDir, ec)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+            std::string rel = fs::relative(entry.path(), dir_, ec).generic_string();
+            if (!reached.count(rel))
+                Warning(rel, "",
+                        "not reached from " + std::string(GameConfig::kDefaultPath) +
+                            "; nothing reads it");
+        }
+    }
+
+    // Every other asset path a configuration file names: missing ones are warnings.
+    void CheckReferencedFiles(const std::string& file) {
+        std::ifstream in(fs::path(dir_) / file);
+        std::stringstream text;
+        text << in.rdbuf();
+        tw::Json json = tw::Json::parse(text.str(), nullptr, false);
+        if (json.is_discarded()) return;
+        Walk(file, json, "");
+    }
+
+    void Walk(const std::string& file, const tw::Json& node, const std::string& path) {
+        if (node.is_object()) {
+            for (auto it = node.begin(); it != node.end(); ++it)
+                Walk(file, it.value(), path.empty() ? it.key() : path + "." + it.key());
+        } else if (node.is_array()) {
+            for (size_t i = 0; i < node.size(); ++i)
+                Walk(file, node[i], fmt::format("{}[{}]", path, i));
+        } else if (node.is_string()) {
+            const std::string& s = node.get_ref<const std::string&>();
+            if (s.find('/') == std::string::npos || s.find('.') == std::string::npos ||
+                s.find(' ') != std::string::npos || s.starts_with("config/") ||
+                !tw::IsSafeAssetPath(s))
+                return;
+            if (Exists(s)) return;
+            // One warning per missing file, at its first reference, however often it is named.
+            auto [it, fresh] = missing_.try_emplace(s, report_.warnings.size());
+            if (fresh)
+                Warning(file, path, "\"" + s + "\" does not exist yet");
+            else
+                ++repeats_[s];
+        }
+    }
+
+    bool Exists(const std::string& ref) {
+        std::error_code ec;
+        if (fs::exists(fs::path(dir_) / ref, ec)) return true;
+#ifdef TW_GENERATED_DIR
+        if (fs::exists(fs::path(TW_GENERATED_DIR) / ref, ec)) return true;
+#endif
+        return false;
+    }
+
+    std::string dir_;
+    ContentReport& report_;
+    std::map<std::string, size_t> missing_;
+    std::map<std::string, int> repeats_;
+};
+
+}  // namespace
+
+ContentReport CheckContent(const std::string& contentDir) {
+    ContentReport report;
+    try {
+        Checker(contentDir, report).Run();
+    } catch (const std::exception& e) {
+        report.errors.push_back({"", "", std::string("the check stopped: ") + e.what()});
+    }
+    return report;
+}
+
+int RunContentCheck(const std::string& contentDir, std::ostream& out) {
+    ContentReport report = CheckContent(contentDir);
+    for (auto& w : report.warnings) out << "warning: " << w.ToString() << "\n";
+    for (auto& e : report.errors) out << "error: " << e.ToString() << "\n";
+    out << fmt::format("content check: {} error(s), {} warning(s) in {}\n", report.errors.size(),
+                       report.warnings.size(), contentDir);
+    return report.errors.empty() ? 0 : 1;
+}
