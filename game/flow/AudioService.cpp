@@ -1,5 +1,7 @@
 #include "flow/AudioService.h"
 
+#include "config/AudioConfig.h"
+#include "config/GameConfig.h"
 #include "engine/base/Time.h"
 #include "engine/core/ComponentRegistry.h"
 
@@ -41,13 +43,13 @@ void AudioService::TurnSoundOnOff(bool isOn) {
 }
 
 AudioClip AudioService::MenuMusic(const GameConfig* config) {
-    (void)config;
-    return {};
+    if (!config || !config->Audio()) return {};
+    return config->Audio()->music.menu;
 }
 
 AudioClip AudioService::BattleMusic(const GameConfig* config) {
-    (void)config;
-    return {};
+    if (!config || !config->Audio()) return {};
+    return config->Audio()->music.battle;
 }
 
 TW_COMPONENT(AudioService)

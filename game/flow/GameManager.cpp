@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "flow/AudioService.h"
 #include "flow/CameraManager.h"
+#include "flow/FlowTrace.h"
 #include "flow/SceneHelper.h"
 #include "flow/SplashWindow.h"
 #include "flow/TimescaleService.h"
@@ -50,7 +51,9 @@ bool GameManager::TryBeginTransition(const char* request) {
 }
 
 void GameManager::ChangeState(State newState) {
-    if (_state != newState) _state = newState;
+    if (_state == newState) return;
+    _state = newState;
+    FlowTrace::Note(fmt::format("State.{0}", newState));
 }
 
 void GameManager::StoreIslandMeta(IslandMetadata* islandMeta) {
@@ -63,6 +66,7 @@ void GameManager::StoreIslandMeta(IslandMetadata* islandMeta) {
 
 tw::Task<> GameManager::Setup() {
     _state = State::None;
+    FlowTrace::Note("State.None");
     wingman->Setup();
     uiManager->Setup();
     battlefield->Setup(this);

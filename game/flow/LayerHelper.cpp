@@ -1,6 +1,9 @@
 #include "flow/LayerHelper.h"
 
+#include "engine/physics/Physics.h"
+
 #include <array>
+#include <string>
 #include <cstdint>
 #include <utility>
 
@@ -16,9 +19,12 @@ constexpr std::array<std::pair<std::string_view, int>, 5> kLayers{{
 }  // namespace
 
 int LayerHelper::NameToLayer(std::string_view name) {
-    for (auto& [n, layer] : kLayers)
-        if (n == name) return layer;
-    return -1;
+    return tw::Physics::NameToLayer(name);
+}
+
+void LayerHelper::RegisterLayerNames() {
+    for (auto& [name, layer] : kLayers)
+        if (tw::Physics::NameToLayer(name) < 0) tw::Physics::SetLayerName(layer, std::string(name));
 }
 
 int LayerHelper::LayerToMask(int layer) {
@@ -37,6 +43,7 @@ int LayerHelper::GetMask(std::initializer_list<std::string_view> names) {
 }
 
 void LayerHelper::Setup() {
+    RegisterLayerNames();
     defenderMask = GetMask({defenderName});
     attackerMask = GetMask({attackerName});
     mapMask = GetMask({mapName});

@@ -1,5 +1,6 @@
-// Physics layer names of the game and the masks its casts use. The numbers come from
-// the project's layer table (NameToLayer); Setup resolves them once at start-up.
+// Physics layer names of the game and the masks its casts use. Setup names the game's
+// layers in the physics layer table (scene files store the numbers) and resolves the
+// masks once at start-up.
 #pragma once
 
 #include <string_view>
@@ -28,7 +29,9 @@ public:
     static void Setup();
     // 1 shifted by the layer modulo 32 (layer numbers wrap).
     static int LayerToMask(int layer);
-    // The project's layer number for a name, -1 when there is no such layer.
+    // Names the game's layers in the physics layer table where they are not named yet.
+    static void RegisterLayerNames();
+    // The physics layer number of a name, -1 when no layer has it.
     static int NameToLayer(std::string_view name);
     // Mask with the bits of every named layer that exists.
     static int GetMask(std::initializer_list<std::string_view> names);

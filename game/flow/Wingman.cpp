@@ -7,10 +7,7 @@
 #include "flow/FlowTrace.h"
 #include "flow/LayerHelper.h"
 #include "progress/Progress.h"
-#if __has_include("config/TeamsStat.h")
 #include "config/TeamsStat.h"
-#define TW_HAVE_TEAMS_STAT 1
-#endif
 
 Wingman::Wingman()
     : _assetLoader(std::make_unique<AssetLoader>()),
@@ -32,9 +29,7 @@ void Wingman::Setup() {
     LayerHelper::Setup();
     // Formation tables (GatherAreaAnchor::Setup) are built here once gather areas exist.
     Progress::Setup();
-#ifdef TW_HAVE_TEAMS_STAT
     TeamsStat::Setup();
-#endif
     // Effect and sprite registries (EffectHelper / SpriteHelper RuntimeSetup) go here.
     _assetLoader->Setup();
     _timeScale->Reset(nullptr, this);
