@@ -3,6 +3,7 @@
 #include "progress/ProgressLinks.h"
 #include "progress/save/LumoSave.h"
 
+#include "config/TeamsStat.h"
 #include "util/EventDispatcher.h"
 
 void Progress::Setup() {
@@ -32,6 +33,8 @@ void Progress::FlushPendingSave() {
 void Progress::Clear() {
     // A request still waiting refers to the tree: it must not outlive it unwritten.
     Orvel::LumoSave::LumoSave::FlushPendingSave();
+    // The statistics registry points into the tree.
+    TeamsStat::Clear();
     _data.reset();
 }
 

@@ -1,6 +1,13 @@
 #include "progress/ProgressLinks.h"
 
+#include "config/CommonConfig.h"
+#include "config/GameConfig.h"
+#include "config/IslandsOutsideConfig.h"
+#include "config/TeamStat.h"
+#include "config/TeamStatConfig.h"
+#include "config/TeamsStat.h"
 #include "flow/Constant.h"
+#include "flow/Shortcut.h"
 
 #include <chrono>
 #include <ctime>
@@ -16,26 +23,35 @@ void UseConfig(const GameConfig* config) {
     gConfig = config;
 }
 const GameConfig* config() {
-    return gConfig;
+    return gConfig ? gConfig : Shortcut::Config();
 }
 
-TeamStat* RuntimeStat(int) {
-    return nullptr;
+TeamStat* RuntimeStat(int teamID) {
+    return TeamsStat::GetRuntimeStat(teamID);
 }
 
-int EnergyMax(int) {
+int EnergyMax(int teamID) {
+    const TeamStat* stat = RuntimeStat(teamID);
+    if (stat && stat->Team()) return stat->Team()->EnergyMax();
     return Constant::Progress::maxEnergy;
 }
 
 double RecoverEnergyHours() {
+    const GameConfig* c = config();
+    if (c && c->Common()) return c->Common()->CommanderRecoverEnergyTime();
     return 3.0;
 }
 
-const std::vector<AttackerID>* IslandAttackers(const std::string&) {
-    return nullptr;
+const std::vector<AttackerID>* IslandAttackers(const std::string& islandID) {
+    const GameConfig* c = config();
+    if (!c || !c->IslandsOutside()) return nullptr;
+    const IslandOutsideConfig* island = c->IslandsOutside()->GetIsland(islandID);
+    return island ? &island->Attackers() : nullptr;
 }
 
-void RefreshTeamStats() {}
+void RefreshTeamStats() {
+    TeamsStat::OnProgressDataChanged();
+}
 
 int64_t NowTicks() {
     if (gNowOverride) return *gNowOverride;

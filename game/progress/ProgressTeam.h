@@ -57,6 +57,6 @@ private:
     int _classLevel = 0;
     int _itemLevel = 0;
     int _skillLevel = 0;
-    int _energy = 3;
+    int _energy = 3;  // Constant::Progress::maxEnergy
     int64_t _energyRecoverTick = kMaxTicks;
 };

@@ -1,5 +1,10 @@
 #include "ProgressFixture.h"
 
+#include "config/GameConfig.h"
+#include "config/TeamStat.h"
+#include "config/TeamStatConfig.h"
+#include "config/TeamsStat.h"
+#include "flow/Constant.h"
 #include "util/EventDispatcher.h"
 
 using Orvel::LumoSave::LumoSave;
@@ -223,4 +228,84 @@ TEST_F(ProgressModel, AMissingTutorialFieldLoadsAsNone) {
     EXPECT_EQ(loaded.map().campaigns().size(), 2u);
     EXPECT_EQ(loaded.inventory()[CurrencyID::Gem], 0);
     EXPECT_EQ(loaded.inventory()[ChestID::Commander], 0);
+}
+
+namespace {
+
+// A small configuration of this folder: a 5.5-hour rest and three map entries, one of
+// them listed twice.
+class ProgressWithConfig : public ProgressModel {
+protected:
+    void SetUp() override {
+        std::vector<tw::SerialError> errors;
+        config_ =
+            GameConfig::Load(tw::AssetRef("config/game-config.json"), errors, TW_TEST_DATA_DIR);
+        for (const auto& e : errors) ADD_FAILURE() << e.ToString();
+        ASSERT_NE(config_, nullptr);
+        ProgressModel::SetUp();
+        ProgressLinks::UseConfig(config_.get());
+    }
+    void TearDown() override {
+        ProgressModel::TearDown();
+        ProgressLinks::UseConfig(nullptr);
+    }
+    std::shared_ptr<GameConfig> config_;
+};
+
+}  // namespace
+
+TEST_F(ProgressWithConfig, AnExhaustedTeamRestsTheConfiguredHours) {
+    ProgressLinks::SetNowOverride(kNoon);
+    const Formation::PlayedTeam lost[] = {{0, false}};
+    F().OnBattleEnd(lost);
+    EXPECT_EQ(F().GetTeam(0)->energyRecoverTick(), kNoon + 5 * kHour + kHour / 2);
+}
+
+TEST_F(ProgressWithConfig, AttackersOfAnIslandAreMetOnceInTheirListedOrder) {
+    MapProgress& map = D().map();
+    map.OnBattleEnd(0, "cove", false);
+    // "reef" is listed twice: the later entry counts.
+    map.OnBattleEnd(1, "reef", true);
+    map.OnBattleEnd(0, "cove", true);
+    EXPECT_EQ(map.encounterAttackers(),
+              (std::vector<AttackerID>{AttackerID::Militia, AttackerID::Huscarl, AttackerID::Archer,
+                                       AttackerID::BruteArcher}));
+    EXPECT_TRUE(map.IsEncounteredThisAttacker(AttackerID::Huscarl));
+    EXPECT_FALSE(map.IsEncounteredThisAttacker(AttackerID::Infantry));
+    EXPECT_EQ(map.campaigns()[0].islands()[0].WinCount(), 1);
+    EXPECT_EQ(map.campaigns()[0].islands()[0].LoseCount(), 1);
+    EXPECT_TRUE(map.IsIslandPassed(1, "reef"));
+}
+
+TEST_F(ProgressWithConfig, AnIslandMissingFromTheMapStillCountsItsResult) {
+    tw::LogCapture log;
+    D().map().OnBattleEnd(0, "nowhere", true);
+    EXPECT_TRUE(
+        log.Contains(tw::LogLevel::Error, "island nowhere is not in the map configuration"));
+    EXPECT_TRUE(D().map().IsIslandPassed(0, "nowhere"));
+    EXPECT_TRUE(D().map().encounterAttackers().empty());
+}
+
+TEST_F(ProgressModel, ARefillGivesTheTeamsEffectiveMaximum) {
+    std::vector<tw::SerialError> errors;
+    auto config = GameConfig::Load(tw::AssetRef(GameConfig::kDefaultPath), errors, TW_CONTENT_DIR);
+    ASSERT_NE(config, nullptr);
+    ProgressLinks::UseConfig(config.get());
+    TeamsStat::Setup(config.get(), &F());
+    // The shipped Commander1 carries an energy bonus.
+    ProgressTeam& team = F().CreateNewTeam(CommanderID::Commander1);
+    const int teamID = team.ID();
+    ASSERT_NE(team.RuntimeStat(), nullptr);
+    const int effectiveMax = team.RuntimeStat()->Team()->EnergyMax();
+    ASSERT_NE(effectiveMax, Constant::Progress::maxEnergy) << "content lost Commander1's bonus";
+    ProgressLinks::SetNowOverride(kNoon);
+    const Formation::PlayedTeam lost[] = {{teamID, false}};
+    F().OnBattleEnd(lost);
+    ProgressLinks::SetNowOverride(kNoon + 100 * kHour);
+    EXPECT_EQ(F().GetTeam(teamID)->energy(), effectiveMax);
+    F().OnBattleEnd(lost);
+    F().GetTeam(teamID)->RecoverEnergy();
+    EXPECT_EQ(F().GetTeam(teamID)->storedEnergy(), effectiveMax);
+    TeamsStat::Clear();
+    ProgressLinks::UseConfig(nullptr);
 }
