@@ -40,9 +40,10 @@ bool ModelRenderer::Build() {
 
 bool ModelRenderer::SetModel(const AssetRef& ref) {
     if (root_) {
-        GameObject::Destroy(root_);
-        root_->SetName(root_->name() + " (old)");
+        // Outside a frame this destroys at once: root_ must not be touched afterwards.
+        GameObject* old = root_;
         root_ = nullptr;
+        GameObject::Destroy(old);
     }
     modelRef_ = ref;
     return Build();
