@@ -32,6 +32,8 @@ Poolable* PoolManager::GetPoolable(Poolable& poolablePrefab) {
         pool = MakePool(key, std::make_unique<Core::Utilities::AutoComponentPrefabPool<Poolable>>(
                                  &poolablePrefab, [this](Poolable* p) { Initialize(p); },
                                  Poolable::PoolType::Action{}, poolablePrefab.initialPoolCapacity));
+        // Parked copies know their pool too, so one destroyed unused is forgotten.
+        for (Poolable* p : pool->all()) p->pool = pool;
     }
     Poolable* item = pool->Get();
     item->pool = pool;
@@ -59,6 +61,7 @@ Poolable* PoolManager::GetPoolable(const std::shared_ptr<tw::ObjectTemplate>& pr
         int extra = made->all().empty() ? 0 : made->all().front()->initialPoolCapacity - 1;
         if (extra > 0) made->Grow(extra);
         pool = MakePool(key, std::move(made));
+        for (Poolable* p : pool->all()) p->pool = pool;
     }
     Poolable* item = pool->Get();
     item->pool = pool;

@@ -55,10 +55,15 @@ void Poolable::Repool() {
     manager->ReturnPoolable(*this);
 }
 
+// An instance destroyed outside its pool must not stay listed there. The destructor
+// covers instances that never woke (parked before their object was first active).
 void Poolable::OnDestroy() {
-    // An instance destroyed outside its pool must not stay listed there.
     if (pool) pool->Forget(this);
     pool = nullptr;
+}
+
+Poolable::~Poolable() {
+    if (pool) pool->Forget(this);
 }
 
 }  // namespace Orvel::Util

@@ -19,7 +19,7 @@ public:
     using PoolType = Core::Utilities::ComponentPool<Poolable>;
 
     int initialPoolCapacity = 1;
-    // The pool this instance was taken from; null for plain copies and after a reset.
+    // The pool that made this instance; null for plain copies and after a reset.
     PoolType* pool = nullptr;
 
     // An instance of the template: from its pool when it is poolable and a pool manager
@@ -33,6 +33,7 @@ public:
 
     void Repool();
 
+    ~Poolable() override;
     void OnDestroy() override;
     void Serialize(tw::Archive& ar) override;
 };

@@ -1,6 +1,7 @@
 #include "flow/TimescaleService.h"
 
 #include "engine/base/Time.h"
+#include "flow/Wingman.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +60,8 @@ TEST_F(TimescaleTest, ResetNeedsACaller) {
     EXPECT_FLOAT_EQ(tw::Time::timeScale(), 0.2f);
     EXPECT_TRUE(service.GetAffectStatus(Affect::TroopSelect));
 
-    Wingman* hub = reinterpret_cast<Wingman*>(&service);  // only compared with null
-    service.Reset(nullptr, hub);
+    Wingman hub;
+    service.Reset(nullptr, &hub);
     EXPECT_FLOAT_EQ(tw::Time::timeScale(), 1.0f);
     EXPECT_FALSE(service.GetAffectStatus(Affect::TroopSelect));
     EXPECT_FALSE(service.GetAffectStatus(Affect::DebugX2));

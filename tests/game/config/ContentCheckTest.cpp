@@ -1,0 +1,193 @@
+// The content check over the shipped configuration and over broken copies of it.
+#include "config/ContentCheck.h"
+#include "config/GameConfig.h"
+#include "config/IslandsOutsideConfig.h"
+#include "config/TroopsConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A private copy of content/config that a test may break.
+class ContentCopy {
+public:
+    ContentCopy() {
+        dir_ = fs::temp_directory_path() /
+               ("tw-content-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::copy(fs::path(TW_CONTENT_DIR) / "config", dir_ / "config", fs::copy_options::recursive);
+    }
+    ~ContentCopy() { fs::remove_all(dir_); }
+
+    void Edit(const std::string& file, const std::function<void(tw::Json&)>& change) {
+        fs::path p = dir_ / file;
+        std::ifstream in(p);
+        tw::Json json = tw::Json::parse(in);
+        in.close();
+        change(json);
+        std::ofstream(p) << json.dump(2);
+    }
+    void WriteText(const std::string& file, const std::string& text) {
+        std::ofstream(dir_ / file) << text;
+    }
+    std::string dir() const { return dir_.string(); }
+
+    std::pair<int, std::string> Check() const {
+        std::ostringstream out;
+        int rc = RunContentCheck(dir(), out);
+        return {rc, out.str()};
+    }
+
+private:
+    fs::path dir_;
+    static inline int counter_ = 0;
+};
+
+std::string Errors(const std::string& output) {
+    std::string errors, line;
+    std::istringstream in(output);
+    while (std::getline(in, line))
+        if (line.starts_with("error: ")) errors += line + "\n";
+    return errors;
+}
+
+TEST(ContentCheck, ShippedContentPasses) {
+    std::ostringstream out;
+    EXPECT_EQ(RunContentCheck(TW_CONTENT_DIR, out), 0) << Errors(out.str());
+    EXPECT_EQ(Errors(out.str()), "");
+    EXPECT_NE(out.str().find("content check: 0 error(s)"), std::string::npos);
+}
+
+TEST(ContentCheck, TheExecutableRunsTheCheck) {
+    std::string cmd = std::string("\"") + TW_TIDEWATCH_EXE + "\" --check-content > /dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    ASSERT_NE(status, -1);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(ContentCheck, ShippedContentHasWhatTheGameNeeds) {
+    std::vector<tw::SerialError> errors;
+    auto config = GameConfig::Load(tw::AssetRef(GameConfig::kDefaultPath), errors, TW_CONTENT_DIR);
+    ASSERT_TRUE(config);
+    ASSERT_TRUE(errors.empty()) << errors[0].ToString();
+    // Two campaigns of six islands, distinct ids, at least one attacker each.
+    const auto& islands = config->IslandsOutside()->Islands();
+    int first = 0, second = 0;
+    for (auto& i : islands) {
+        first += i.ID().starts_with("c1-");
+        second += i.ID().starts_with("c2-");
+        EXPECT_FALSE(i.Attackers().empty()) << i.ID();
+        EXPECT_EQ(config->IslandsOutside()->GetIsland(i.ID()), &i);
+    }
+    EXPECT_EQ(first, 6);
+    EXPECT_EQ(second, 6);
+    EXPECT_EQ(config->IslandsOutside()->GetIsland("nowhere"), nullptr);
+    // Commanders differ in colour.
+    std::set<std::tuple<float, float, float>> colours;
+    for (CommanderID id : EnumValues<CommanderID>()) {
+        glm::vec4 c = config->Troops()->GetTroop(id).stat()->CommanderExtraStat().Color();
+        colours.insert({c.r, c.g, c.b});
+    }
+    EXPECT_EQ(colours.size(), EnumValues<CommanderID>().size());
+    // Files named twice are one object: both attacks of the militia share their effect.
+    const TroopStatConfig* militia = config->Troops()->GetTroop(AttackerID::Militia).stat();
+    EXPECT_EQ(militia->attackNormal().effect(), militia->attackSkill().effect());
+}
+
+struct BrokenCase {
+    const char* name;
+    const char* file;
+    std::function<void(tw::Json&)> change;
+    const char* expected;  // what the error line must contain (file: path: reason)
+};
+
+TEST(ContentCheck, BrokenCopiesFailNamingFileAndField) {
+    const BrokenCase cases[] = {
+        {"unknown field", "config/common.json", [](tw::Json& j) { j["_houseThrowDelayy"] = 2; },
+         "config/common.json: _houseThrowDelayy: unknown field"},
+        {"wrong type", "config/team-stat.json", [](tw::Json& j) { j["_troopCount"] = "nine"; },
+         "config/team-stat.json: _troopCount: expected an integer"},
+        {"energy out of range", "config/team-stat.json", [](tw::Json& j) { j["_energyMax"] = 5; },
+         "config/team-stat.json: _energyMax: expected a value from 1 to 3"},
+        {"probability above 1", "config/troops/defender-archer.json",
+         [](tw::Json& j) { j["_archerExtraStat"]["hitTargetRate"] = 1.5; },
+         "config/troops/defender-archer.json: _archerExtraStat.hitTargetRate: expected a value "
+         "from 0 to 1"},
+        {"nested in a list", "config/upgrades/class.json",
+         [](tw::Json& j) { j["_archerLevels"][1]["_affects"][0]["_addType"] = 7; },
+         "config/upgrades/class.json: _archerLevels[1]._affects[0]._addType: 7 is not a value of "
+         "AddType"},
+        {"commander without step", "config/upgrades/commander.json",
+         [](tw::Json& j) {
+             j["_commanders"]["m_keys"].erase(j["_commanders"]["m_keys"].begin() + 4);
+             j["_commanders"]["m_values"].erase(j["_commanders"]["m_values"].begin() + 4);
+         },
+         "config/upgrades/commander.json: _commanders: Commander1 has no upgrade step"},
+        {"item without upgrade list", "config/upgrades/item.json",
+         [](tw::Json& j) { j.erase("_bomb"); },
+         "config/upgrades/item.json: _bomb: expected at least 3 upgrade steps"},
+        {"unequal dictionary", "config/items.json",
+         [](tw::Json& j) { j["_items"]["m_keys"].push_back(9); },
+         "config/items.json: _items: \"m_keys\" has 10 entries but \"m_values\" has 9"},
+        {"missing sub-file", "config/game-config.json",
+         [](tw::Json& j) { j["fogsConfig"] = "config/fogz.json"; },
+         "config/game-config.json: fogsConfig: \"config/fogz.json\" could not be loaded"},
+        {"wrong skill kind", "config/troops/defender-pike.json",
+         [](tw::Json& j) { j["_skillExtra"] = "config/skills/defender-archer.json"; },
+         "config/troops/defender-pike.json: _skillExtra: Pike needs a DefenderPikeSEC skill"},
+        {"chest order", "config/chests.json",
+         [](tw::Json& j) { std::swap(j["chestConfigs"][0], j["chestConfigs"][1]); },
+         "config/chests/chest-item.json: _chestID: chestConfigs[0] must be the Gem chest"},
+        {"island listed twice", "config/islands-outside.json",
+         [](tw::Json& j) { j["_islands"][3]["_id"] = j["_islands"][1]["_id"]; },
+         "config/islands-outside.json: _islands[3]._id: \"c1-island-02\" is listed twice"},
+    };
+    for (const BrokenCase& c : cases) {
+        ContentCopy copy;
+        copy.Edit(c.file, c.change);
+        auto [rc, out] = copy.Check();
+        EXPECT_EQ(rc, 1) << c.name;
+        EXPECT_NE(Errors(out).find(c.expected), std::string::npos)
+            << c.name << "\nexpected: " << c.expected << "\ngot:\n"
+            << Errors(out);
+    }
+}
+
+TEST(ContentCheck, UnreadableFilesAndUnreachedFiles) {
+    ContentCopy copy;
+    copy.WriteText("config/common.json", "{ \"_houseThrowDelay\": 3, ");
+    copy.WriteText("config/old-notes.json", "{}");
+    auto [rc, out] = copy.Check();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(Errors(out).find("error: config/common.json: not valid JSON"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("warning: config/old-notes.json: not reached"), std::string::npos);
+    // A missing root is reported, not a crash.
+    fs::remove(fs::path(copy.dir()) / "config/game-config.json");
+    auto [rc2, out2] = copy.Check();
+    EXPECT_EQ(rc2, 1);
+    EXPECT_NE(Errors(out2).find("config/game-config.json"), std::string::npos);
+}
+
+TEST(ContentCheck, MissingTemplatesAreWarningsOnly) {
+    ContentCopy copy;
+    copy.Edit("config/game-config.json",
+              [](tw::Json& j) { j["arrowPrefab"] = "templates/nothing-here.template.json"; });
+    auto [rc, out] = copy.Check();
+    EXPECT_EQ(rc, 0) << Errors(out);
+    EXPECT_NE(out.find("warning: config/game-config.json: arrowPrefab: "
+                       "\"templates/nothing-here.template.json\" does not exist yet"),
+              std::string::npos);
+}
+
+}  // namespace
