@@ -2,52 +2,60 @@
 
 #include "config/AudioConfig.h"
 #include "config/GameConfig.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/base/Log.h"
 #include "engine/base/Time.h"
+#include "engine/core/Archive.h"
 #include "engine/core/ComponentRegistry.h"
 
+void AudioService::Serialize(tw::Archive& ar) {
+    ar.Field("_musicSource", _musicSource);
+    ar.Field("_soundSource", _soundSource);
+}
+
 void AudioService::Setup() {
-    _musicSource.loop = true;
-    _soundSource.loop = false;
+    if (_musicSource) {
+        _musicSource->SetMusic(true);
+        _musicSource->SetLoop(true);
+    } else {
+        tw::LogError("AudioService has no music source");
+    }
+    if (_soundSource)
+        _soundSource->SetLoop(false);
+    else
+        tw::LogError("AudioService has no sound source");
     _lastPlay.clear();
 }
 
-void AudioService::PlayMusic(const AudioClip& clip) {
-    if (clip.empty()) return;
-    _musicSource.clip = clip;
-    _musicSource.playing = true;
-    if (output_.playMusic) output_.playMusic(clip, _musicSource.loop);
+void AudioService::PlayMusic(const AudioClipRef& clip) {
+    if (clip.empty() || !_musicSource) return;
+    _musicSource->SetClip(clip);
+    _musicSource->Play();
 }
 
-void AudioService::PlaySound(const AudioClip& clip) {
-    if (clip.empty()) return;
+void AudioService::PlaySound(const AudioClipRef& clip) {
+    if (clip.empty() || !_soundSource) return;
     double now = tw::Time::unscaledTime();
     if (auto it = _lastPlay.find(clip); it != _lastPlay.end() && now < it->second + soundPeriod)
         return;
-    _soundSource.clip = clip;
-    _soundSource.playing = true;
-    ++_soundPlays;
+    _soundSource->PlayOneShot(clip);
     _lastPlay[clip] = now;
-    if (output_.playOneShot) output_.playOneShot(clip);
 }
 
 void AudioService::TurnMusicOnOff(bool isOn) {
-    if (_musicSource.mute == !isOn) return;
-    _musicSource.mute = !isOn;
-    if (output_.muteMusic) output_.muteMusic(_musicSource.mute);
+    if (_musicSource && _musicSource->mute() == isOn) _musicSource->SetMute(!isOn);
 }
 
 void AudioService::TurnSoundOnOff(bool isOn) {
-    if (_soundSource.mute == !isOn) return;
-    _soundSource.mute = !isOn;
-    if (output_.muteSound) output_.muteSound(_soundSource.mute);
+    if (_soundSource && _soundSource->mute() == isOn) _soundSource->SetMute(!isOn);
 }
 
-AudioClip AudioService::MenuMusic(const GameConfig* config) {
+AudioClipRef AudioService::MenuMusic(const GameConfig* config) {
     if (!config || !config->Audio()) return {};
     return config->Audio()->music.menu;
 }
 
-AudioClip AudioService::BattleMusic(const GameConfig* config) {
+AudioClipRef AudioService::BattleMusic(const GameConfig* config) {
     if (!config || !config->Audio()) return {};
     return config->Audio()->music.battle;
 }

@@ -1,29 +1,20 @@
-// Music and one-shot sounds. A clip is named by its asset reference; an empty one is
-// "no clip". Each sound clip is throttled on real time: a second play of the same
-// clip within soundPeriod seconds is dropped.
-//
-// The two sources keep what they play (clip, looping, muted) so the service works
-// the same with or without an audio device; the engine's mixer plays them when the
-// game runs with sound.
+// Music and one-shot sounds through the two audio sources of the persistent root.
+// A clip is named by its asset reference; an empty one is "no clip". Each sound clip
+// is throttled on real time: a second play of the same clip within soundPeriod
+// seconds is dropped, not queued, also while the game is paused.
 #pragma once
 
 #include "engine/core/AssetRef.h"
 #include "engine/core/Component.h"
 
-#include <functional>
 #include <map>
 
 class GameConfig;
+namespace tw {
+class AudioSource;
+}
 
-using AudioClip = tw::AssetRef;
-
-// What one source of the service is doing.
-struct AudioSourceState {
-    AudioClip clip;
-    bool loop = false;
-    bool mute = false;
-    bool playing = false;
-};
+using AudioClipRef = tw::AssetRef;
 
 class AudioService : public tw::Component {
 public:
@@ -31,35 +22,30 @@ public:
     static constexpr float soundPeriod = 0.1f;
 
     void Setup();
-    // A null clip keeps what plays; otherwise the clip replaces it, looping.
-    void PlayMusic(const AudioClip& clip);
+    // A null clip keeps what plays; otherwise the clip replaces it on the music source.
+    void PlayMusic(const AudioClipRef& clip);
     // Plays once over other sounds, unless the same clip played less than soundPeriod ago.
-    void PlaySound(const AudioClip& clip);
+    void PlaySound(const AudioClipRef& clip);
+    // Mute when off, unmute when on; nothing when the source is already so.
     void TurnMusicOnOff(bool isOn);
     void TurnSoundOnOff(bool isOn);
 
-    const AudioSourceState& musicSource() const { return _musicSource; }
-    const AudioSourceState& soundSource() const { return _soundSource; }
-    // Sounds actually started (tests, debug views).
-    int soundPlays() const { return _soundPlays; }
-
-    // Where sounds and music go; the engine's mixer installs one. Unset: silent.
-    struct Output {
-        std::function<void(const AudioClip&, bool loop)> playMusic;
-        std::function<void(const AudioClip&)> playOneShot;
-        std::function<void(bool mute)> muteMusic;
-        std::function<void(bool mute)> muteSound;
-    };
-    static void SetOutput(Output output) { output_ = std::move(output); }
+    tw::AudioSource* musicSource() const { return _musicSource; }
+    tw::AudioSource* soundSource() const { return _soundSource; }
+    void SetSources(tw::AudioSource* music, tw::AudioSource* sound) {
+        _musicSource = music;
+        _soundSource = sound;
+    }
 
     // The configuration's menu and battle music (empty when not configured).
-    static AudioClip MenuMusic(const GameConfig* config);
-    static AudioClip BattleMusic(const GameConfig* config);
+    static AudioClipRef MenuMusic(const GameConfig* config);
+    static AudioClipRef BattleMusic(const GameConfig* config);
+
+    void Serialize(tw::Archive& ar) override;
 
 private:
-    AudioSourceState _musicSource;
-    AudioSourceState _soundSource;
-    std::map<AudioClip, double> _lastPlay;
-    int _soundPlays = 0;
-    static inline Output output_;
+    tw::AudioSource* _musicSource = nullptr;
+    tw::AudioSource* _soundSource = nullptr;
+    // Unscaled time of each clip's last play as a sound.
+    std::map<AudioClipRef, double> _lastPlay;
 };

@@ -6,6 +6,7 @@
 #include "engine/core/Screen.h"
 #include "flow/GameManager.h"
 #include "flow/Tweening.h"
+#include "engine/tween/Tween.h"
 
 #include <cfenv>
 #include <cmath>
@@ -37,6 +38,11 @@ void SplashWindow::PreConfigure() {
 void SplashWindow::Start() {
     PreConfigure();
     GameManager::LoadHomeFromSplash(this, homeSceneAR).Forget();
+}
+
+void SplashWindow::OnDestroy() {
+    // The fill tween writes into this object.
+    tw::Tweens::Kill(&_fillAmount);
 }
 
 tw::Task<> SplashWindow::StartFill() {

@@ -12,6 +12,7 @@ public:
     static constexpr int kMaxHeight = 1080;
 
     void Start() override;
+    void OnDestroy() override;
     void Serialize(tw::Archive& ar) override;
 
     // The fill bar from 0 to 1 over fillDuration.

@@ -1,17 +1,22 @@
 #include "flow/Tweening.h"
 
-#include "engine/async/TaskScheduler.h"
-#include "engine/base/Time.h"
+#include "engine/tween/Tween.h"
 
-#include <algorithm>
+namespace {
+// Kills a tween still running when the coroutine that awaits it goes away.
+struct KillOnExit {
+    tw::Tween tween;
+    ~KillOnExit() {
+        if (tween.IsActive()) tween.Kill();
+    }
+};
+}  // namespace
 
 tw::Task<> Tweening::Fill(float& value, float durationSeconds) {
     value = 0.f;
-    float elapsed = 0.f;
-    while (elapsed < durationSeconds) {
-        co_await tw::NextFrame();
-        elapsed += tw::Time::deltaTime();
-        value = DefaultEase(std::clamp(elapsed / durationSeconds, 0.f, 1.f));
-    }
-    value = 1.f;
+    float* target = &value;
+    KillOnExit guard{tw::Tweens::To([target] { return *target; },
+                                    [target](float v) { *target = v; }, 1.f, durationSeconds)
+                         .SetTarget(target)};
+    co_await guard.tween.AsTask();
 }

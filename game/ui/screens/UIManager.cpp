@@ -5,6 +5,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "flow/FlowTrace.h"
 #include "flow/Tweening.h"
+#include "engine/tween/Tween.h"
 
 GroupID UIManager::GroupOf(WindowID windowID) {
     switch (windowID) {
@@ -58,6 +59,11 @@ void UIManager::ActivateGroup(GroupID group) {
             ++it;
     }
     _currentGroup = group;
+}
+
+void UIManager::OnDestroy() {
+    // The loading bar's tween writes into this object.
+    tw::Tweens::Kill(&_loadFill);
 }
 
 void UIManager::Setup() {

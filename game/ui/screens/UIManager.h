@@ -20,6 +20,8 @@ public:
     // Seconds the loading screen takes to fill.
     static constexpr float kLoadFillDuration = 1.0f;
 
+    void OnDestroy() override;
+
     void Setup();
     tw::Task<> PrepareHome();
     tw::Task<> ClearHome();

@@ -1,5 +1,7 @@
 #include "flow/AudioService.h"
 
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/base/Time.h"
 #include "engine/core/World.h"
 
@@ -13,82 +15,92 @@ protected:
     void SetUp() override {
         tw::Time::Reset();
         tw::World::Get().Clear();
-        audio = tw::World::Get().CreateObject("Audio")->AddComponent<AudioService>();
+        tw::AudioDevice::ClearRecords();
+        tw::GameObject* go = tw::World::Get().CreateObject("Audio");
+        music = tw::World::Get()
+                    .CreateObject("Music", &go->transform())
+                    ->AddComponent<tw::AudioSource>();
+        sound = tw::World::Get()
+                    .CreateObject("Sound", &go->transform())
+                    ->AddComponent<tw::AudioSource>();
+        audio = go->AddComponent<AudioService>();
+        audio->SetSources(music, sound);
         audio->Setup();
-        AudioService::SetOutput({[this](const AudioClip& c, bool loop) {
-                                     music.push_back(c.path + (loop ? " loop" : ""));
-                                 },
-                                 [this](const AudioClip& c) { sounds.push_back(c.path); },
-                                 {},
-                                 {}});
     }
     void TearDown() override {
-        AudioService::SetOutput({});
         tw::World::Get().Clear();
+        tw::AudioDevice::ClearRecords();
         tw::Time::Reset();
     }
     // Advances real time by seconds (game time follows the scale).
     void Wait(float seconds) { tw::Time::BeginFrame(seconds); }
+    std::vector<std::string> Played(tw::PlayKind kind) const {
+        std::vector<std::string> out;
+        for (const tw::PlayRecord& r : tw::AudioDevice::records())
+            if (r.kind == kind) out.push_back(r.clip);
+        return out;
+    }
 
     AudioService* audio = nullptr;
-    std::vector<std::string> music, sounds;
+    tw::AudioSource* music = nullptr;
+    tw::AudioSource* sound = nullptr;
 };
+const AudioClipRef kHit("audio/sfx/hit.ogg");
+const AudioClipRef kArrow("audio/sfx/arrow.ogg");
 }  // namespace
 
 TEST_F(AudioServiceTest, SameClipThrottledOnRealTime) {
-    AudioClip hit("audio/sfx/hit.ogg");
-    audio->PlaySound(hit);  // 0.00
+    audio->PlaySound(kHit);  // 0.00
     Wait(0.05f);
-    audio->PlaySound(hit);  // 0.05: dropped
+    audio->PlaySound(kHit);  // 0.05: dropped
     Wait(0.07f);
-    audio->PlaySound(hit);  // 0.12
-    EXPECT_EQ(sounds, (std::vector<std::string>{"audio/sfx/hit.ogg", "audio/sfx/hit.ogg"}));
-    EXPECT_EQ(audio->soundPlays(), 2);
+    audio->PlaySound(kHit);  // 0.12
+    EXPECT_EQ(Played(tw::PlayKind::OneShot), (std::vector<std::string>{kHit.path, kHit.path}));
 }
 
-TEST_F(AudioServiceTest, ThrottleKeepsRunningWhilePaused) {
+TEST_F(AudioServiceTest, ThrottleRunsOnWhilePaused) {
     tw::Time::SetTimeScale(0.f);
-    AudioClip hit("audio/sfx/hit.ogg");
     Wait(0.01f);
-    audio->PlaySound(hit);
+    audio->PlaySound(kHit);
     Wait(0.05f);
-    audio->PlaySound(hit);
+    audio->PlaySound(kHit);
     Wait(0.07f);
-    audio->PlaySound(hit);
+    audio->PlaySound(kHit);
     EXPECT_EQ(tw::Time::time(), 0.0);
-    EXPECT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(Played(tw::PlayKind::OneShot).size(), 2u);
 }
 
 TEST_F(AudioServiceTest, DifferentClipsNeverBlockEachOther) {
-    audio->PlaySound(AudioClip("audio/sfx/hit.ogg"));
-    audio->PlaySound(AudioClip("audio/sfx/arrow.ogg"));
-    audio->PlaySound(AudioClip("audio/sfx/hit.ogg"));
-    EXPECT_EQ(sounds, (std::vector<std::string>{"audio/sfx/hit.ogg", "audio/sfx/arrow.ogg"}));
-    audio->PlaySound(AudioClip());  // no clip: nothing
-    EXPECT_EQ(sounds.size(), 2u);
+    audio->PlaySound(kHit);
+    audio->PlaySound(kArrow);
+    audio->PlaySound(kHit);
+    audio->PlaySound(AudioClipRef());  // no clip: nothing
+    EXPECT_EQ(Played(tw::PlayKind::OneShot), (std::vector<std::string>{kHit.path, kArrow.path}));
 }
 
-TEST_F(AudioServiceTest, MusicReplacesAndNullKeepsIt) {
-    audio->PlayMusic(AudioClip("audio/music/menu.ogg"));
-    audio->PlayMusic(AudioClip());
-    EXPECT_EQ(audio->musicSource().clip.path, "audio/music/menu.ogg");
-    EXPECT_TRUE(audio->musicSource().playing);
-    audio->PlayMusic(AudioClip("audio/music/battle.ogg"));
-    EXPECT_EQ(music, (std::vector<std::string>{"audio/music/menu.ogg loop",
-                                               "audio/music/battle.ogg loop"}));
-    EXPECT_FALSE(audio->soundSource().loop);
+TEST_F(AudioServiceTest, MusicLoopsAndNullKeepsIt) {
+    audio->PlayMusic(AudioClipRef("audio/music/menu.ogg"));
+    audio->PlayMusic(AudioClipRef());
+    EXPECT_EQ(music->clip().path, "audio/music/menu.ogg");
+    EXPECT_TRUE(music->isPlaying());
+    audio->PlayMusic(AudioClipRef("audio/music/battle.ogg"));
+    EXPECT_EQ(Played(tw::PlayKind::Music),
+              (std::vector<std::string>{"audio/music/menu.ogg", "audio/music/battle.ogg"}));
+    for (const tw::PlayRecord& r : tw::AudioDevice::records())
+        if (r.kind == tw::PlayKind::Music) EXPECT_TRUE(r.loop);
+    EXPECT_FALSE(sound->loop());
 }
 
-TEST_F(AudioServiceTest, MuteOnlyOnChange) {
-    int mutes = 0;
-    AudioService::SetOutput({{}, {}, [&](bool) { ++mutes; }, [&](bool) { ++mutes; }});
-    audio->TurnMusicOnOff(true);  // already on
-    EXPECT_EQ(mutes, 0);
+TEST_F(AudioServiceTest, MuteSwitches) {
     audio->TurnMusicOnOff(false);
+    EXPECT_TRUE(music->mute());
     audio->TurnMusicOnOff(false);
-    EXPECT_TRUE(audio->musicSource().mute);
+    EXPECT_TRUE(music->mute());
+    audio->TurnMusicOnOff(true);
+    EXPECT_FALSE(music->mute());
     audio->TurnSoundOnOff(false);
-    audio->TurnSoundOnOff(true);
-    EXPECT_FALSE(audio->soundSource().mute);
-    EXPECT_EQ(mutes, 3);
+    audio->PlaySound(kHit);
+    ASSERT_FALSE(tw::AudioDevice::records().empty());
+    EXPECT_TRUE(tw::AudioDevice::records().back().muted);
+    EXPECT_FALSE(music->mute());
 }

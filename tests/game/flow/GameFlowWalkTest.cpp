@@ -2,6 +2,7 @@
 
 #include "battle/Battlefield.h"
 #include "battle/Island.h"
+#include "engine/audio/AudioSource.h"
 #include "flow/AudioService.h"
 #include "flow/CameraManager.h"
 #include "flow/PersistentObjects.h"
@@ -41,7 +42,7 @@ TEST_F(FlowFixture, WholeWalkRunsEveryTransitionInOrder) {
     UIManager* ui = gm()->UIManager();
     EXPECT_TRUE(ui->IsWindowOpen(WindowID::Home));
     EXPECT_TRUE(ui->IsWindowOpen(WindowID::Noti));
-    EXPECT_EQ(gm()->Wingman()->AudioService()->musicSource().clip.path, "audio/music/menu.ogg");
+    EXPECT_EQ(gm()->Wingman()->AudioService()->musicSource()->clip().path, "audio/music/menu.ogg");
 
     // home -> island, ending in deployment.
     double loadStart = tw::Time::time();
@@ -65,7 +66,8 @@ TEST_F(FlowFixture, WholeWalkRunsEveryTransitionInOrder) {
     EXPECT_EQ(gm()->islandMeta()->IslandId(), "GULL001");
     EXPECT_TRUE(ui->IsWindowOpen(WindowID::Deploy));
     EXPECT_FALSE(ui->walletVisible());
-    EXPECT_EQ(gm()->Wingman()->AudioService()->musicSource().clip.path, "audio/music/battle.ogg");
+    EXPECT_EQ(gm()->Wingman()->AudioService()->musicSource()->clip().path,
+              "audio/music/battle.ogg");
 
     // Deploy and fight, then win.
     gm()->UserDeployDone({});
