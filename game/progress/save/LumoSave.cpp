@@ -27,6 +27,19 @@ struct State {
     std::set<int> awaited;           // requests whose routine waits for the outcome
     std::set<int> finished;          // outcomes of awaited requests not yet seen by them
     SaveWriter writer;
+
+    // The last line of defence when the process ends without FlushPendingSave: a change
+    // made less than the delay before exit is still written. Silent, because the log sink
+    // may already be gone; the writer's own destructor then finishes the write.
+    ~State() {
+        if (!pending || !files) return;
+        try {
+            std::string text = pending->serialise();
+            std::string hash = HashCodeText(text);
+            writer.Submit({pending->id, folder, std::move(text), std::move(hash)});
+        } catch (...) {
+        }
+    }
 };
 
 State& S() {
