@@ -19,7 +19,7 @@ namespace tw {
 namespace {
 
 // Largest agent radius the crowd plans for (metres); larger agents are clamped to it.
-constexpr float kMaxAgentRadius = 1.5f;
+constexpr float kMaxAgentRadius = 1.f;
 
 dtCrowdAgentParams ParamsOf(const NavMeshAgent& a) {
     dtCrowdAgentParams p{};
@@ -27,7 +27,7 @@ dtCrowdAgentParams ParamsOf(const NavMeshAgent& a) {
     p.height = a.height();
     p.maxAcceleration = a.acceleration();
     p.maxSpeed = a.speed();
-    p.collisionQueryRange = p.radius * 8.f;
+    p.collisionQueryRange = p.radius * 5.f;
     p.pathOptimizationRange = p.radius * 30.f;
     p.separationWeight = 2.f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
@@ -120,9 +120,9 @@ void NavCrowd::OnMeshChanged(NavMeshData* mesh) {
     av.weightToi = 2.5f;
     av.horizTime = 2.5f;
     av.gridSize = 33;
-    av.adaptiveDivs = 5;
+    av.adaptiveDivs = 7;
     av.adaptiveRings = 2;
-    av.adaptiveDepth = 2;
+    av.adaptiveDepth = 5;
     crowd_->setObstacleAvoidanceParams(0, &av);
     for (NavMeshAgent* a : agents_) {
         const glm::vec3 p = a->transform().position();

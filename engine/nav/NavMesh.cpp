@@ -13,6 +13,7 @@
 #include <Recast.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -66,6 +67,40 @@ void NavMeshGeometry::Append(const std::vector<glm::vec3>& v, const std::vector<
     walkable.insert(walkable.end(), idx.size() / 3, isWalkable ? 1 : 0);
 }
 
+void NavMeshGeometry::AppendVolume(const std::vector<glm::vec3>& points, bool walkableTop) {
+    if (points.size() < 3) return;
+    NavMeshVolume vol;
+    vol.walkableTop = walkableTop;
+    vol.minY = vol.maxY = points[0].y;
+    std::vector<glm::vec2> p;
+    p.reserve(points.size());
+    for (auto& q : points) {
+        p.emplace_back(q.x, q.z);
+        vol.minY = std::min(vol.minY, q.y);
+        vol.maxY = std::max(vol.maxY, q.y);
+    }
+    // Monotone chain hull.
+    std::sort(p.begin(), p.end(),
+              [](auto& a, auto& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    auto cross = [](glm::vec2 o, glm::vec2 a, glm::vec2 b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<glm::vec2> h(2 * p.size());
+    size_t k = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        while (k >= 2 && cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+        h[k++] = p[i];
+    }
+    for (size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && cross(h[k - 2], h[k - 1], p[i - 1]) <= 0) --k;
+        h[k++] = p[i - 1];
+    }
+    h.resize(k > 1 ? k - 1 : k);
+    if (h.size() < 3) return;
+    vol.footprint = std::move(h);
+    volumes.push_back(std::move(vol));
+}
+
 NavMeshGeometry NavMeshGeometry::FromScene() {
     NavMeshGeometry g;
     std::vector<Collider*> colliders;
@@ -79,6 +114,7 @@ NavMeshGeometry NavMeshGeometry::FromScene() {
         idx.clear();
         c->AppendTriangles(v, idx);
         g.Append(v, idx, c->walkable());
+        if (!dynamic_cast<MeshCollider*>(c)) g.AppendVolume(v, c->walkable());
     }
     return g;
 }
@@ -117,6 +153,11 @@ uint64_t NavMeshData::Hash(const NavMeshGeometry& g, const NavMeshBuildSettings&
     h = Fnv(g.vertices.data(), g.vertices.size() * sizeof(glm::vec3), h);
     h = Fnv(g.indices.data(), g.indices.size() * sizeof(int), h);
     h = Fnv(g.walkable.data(), g.walkable.size(), h);
+    for (const NavMeshVolume& v : g.volumes) {
+        const float range[] = {v.minY, v.maxY, v.walkableTop ? 1.f : 0.f};
+        h = Fnv(range, sizeof range, h);
+        h = Fnv(v.footprint.data(), v.footprint.size() * sizeof(glm::vec2), h);
+    }
     return h;
 }
 
@@ -244,6 +285,17 @@ std::unique_ptr<NavMeshData> NavMeshData::Build(const NavMeshGeometry& geo,
         return fail("could not build the compact height field");
     rcFreeHeightField(m.hf);
     m.hf = nullptr;
+    // Clear the floor inside solids before erosion, so agents keep their radius from them.
+    std::vector<float> outline;
+    for (const NavMeshVolume& vol : geo.volumes) {
+        outline.clear();
+        for (const glm::vec2& q : vol.footprint)
+            outline.insert(outline.end(), {q.x, vol.minY, q.y});
+        const float top = vol.walkableTop ? vol.maxY - 2.f * cfg.ch : vol.maxY;
+        if (top <= vol.minY) continue;
+        rcMarkConvexPolyArea(&ctx, outline.data(), static_cast<int>(vol.footprint.size()), vol.minY,
+                             top, RC_NULL_AREA, *m.chf);
+    }
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *m.chf)) return fail("erosion failed");
     if (!rcBuildDistanceField(&ctx, *m.chf)) return fail("distance field failed");
     if (!rcBuildRegions(&ctx, *m.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))

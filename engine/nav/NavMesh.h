@@ -39,15 +39,26 @@ struct NavMeshBuildSettings {
     void Serialize(Archive& ar);
 };
 
+// A convex solid (box, sphere, capsule). Recast only sees surfaces, so the ground
+// inside a solid standing on it would count as open floor; volumes clear it.
+struct NavMeshVolume {
+    std::vector<glm::vec2> footprint;  // convex outline in x and z, counter-clockwise
+    float minY = 0.f, maxY = 0.f;
+    bool walkableTop = false;  // its top face stays walkable
+};
+
 // Input triangles in world space; walkable[i] tells whether triangle i is ground
 // (the rest only blocks).
 struct NavMeshGeometry {
     std::vector<glm::vec3> vertices;
     std::vector<int> indices;
     std::vector<uint8_t> walkable;
+    std::vector<NavMeshVolume> volumes;
 
     size_t triangleCount() const { return indices.size() / 3; }
     void Append(const std::vector<glm::vec3>& v, const std::vector<int>& idx, bool isWalkable);
+    // The points' convex hull as a solid volume.
+    void AppendVolume(const std::vector<glm::vec3>& points, bool walkableTop);
     // Every enabled solid collider of the loaded scenes: walkable ones as ground, those
     // without a Rigidbody as obstacles (bodies and agents move, so they are left out).
     static NavMeshGeometry FromScene();
