@@ -15,6 +15,7 @@
 namespace tw {
 
 class Texture;
+class UIDrawList;
 class UIMesh;
 class UIRect;
 
@@ -35,9 +36,9 @@ public:
     // True when the point (canvas units) hits this element (inside its rectangle).
     virtual bool Raycast(glm::vec2 canvasPoint) const;
 
-    // Appends the element's triangles in canvas units, colour multiplied by alpha.
-    // The texture of the batch is returned through texture (null: plain white).
-    virtual void BuildMesh(UIMesh& mesh, float alpha, std::shared_ptr<Texture>& texture) = 0;
+    // Appends the element's triangles in canvas units, colour multiplied by alpha
+    // (the CanvasGroup alpha above it).
+    virtual void BuildMesh(UIDrawList& list, float alpha) = 0;
 
 protected:
     // Serialised by subclasses after their own fields are read, so "color" sits first.

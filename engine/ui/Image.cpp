@@ -105,12 +105,11 @@ glm::vec2 Image::nativeSize() const {
     return s ? s->size() : glm::vec2(0.f);
 }
 
-void Image::BuildMesh(UIMesh& mesh, float alpha, std::shared_ptr<Texture>& texture) {
+void Image::BuildMesh(UIDrawList& list, float alpha) {
     UIRect* r = rectTransform();
     if (!r) return;
     const Sprite* s = sprite();
-    texture = s ? s->texture : nullptr;
-    BuildMeshForRect(r->canvasRect(), mesh, alpha);
+    BuildMeshForRect(r->canvasRect(), list.Begin(s ? s->texture : nullptr), alpha);
 }
 
 void Image::BuildMeshForRect(const Box2& rectIn, UIMesh& mesh, float alpha) const {

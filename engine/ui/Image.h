@@ -64,7 +64,7 @@ public:
     FillDirection fillDirection() const { return fillDirection_; }
     void SetFillDirection(FillDirection d) { fillDirection_ = d; }
 
-    void BuildMesh(UIMesh& mesh, float alpha, std::shared_ptr<Texture>& texture) override;
+    void BuildMesh(UIDrawList& list, float alpha) override;
     // The geometry for a given rectangle (canvas units); used by BuildMesh and tests.
     void BuildMeshForRect(const Box2& rect, UIMesh& mesh, float alpha) const;
     // Sprite size in pixels, or (0, 0) without a sprite.

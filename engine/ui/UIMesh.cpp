@@ -31,4 +31,16 @@ float UIMesh::Area() const {
     return total;
 }
 
+UIMesh& UIDrawList::Begin(const std::shared_ptr<Texture>& texture) {
+    if (batches.empty() || batches.back().texture != texture || batches.back().clip != clip)
+        batches.push_back({texture, clip, {}});
+    return batches.back().mesh;
+}
+
+size_t UIDrawList::triangleCount() const {
+    size_t n = 0;
+    for (auto& b : batches) n += b.mesh.indices.size() / 3;
+    return n;
+}
+
 }  // namespace tw

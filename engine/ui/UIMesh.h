@@ -6,9 +6,13 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace tw {
+
+class Texture;
 
 struct UIVertex {
     glm::vec2 position;  // canvas units
@@ -31,6 +35,25 @@ public:
 
     std::vector<UIVertex> vertices;
     std::vector<uint32_t> indices;
+};
+
+// Batches of one texture and one clip rectangle, in drawing order.
+struct UIBatch {
+    std::shared_ptr<Texture> texture;  // null: plain white
+    std::optional<Box2> clip;          // canvas units; none: the whole screen
+    UIMesh mesh;
+};
+
+class UIDrawList {
+public:
+    // The clip that batches begun from now on get (set while walking the tree).
+    std::optional<Box2> clip;
+    // The mesh to append to for that texture: the last batch when it matches, else a new one.
+    UIMesh& Begin(const std::shared_ptr<Texture>& texture);
+    void Clear() { batches.clear(); }
+    size_t triangleCount() const;
+
+    std::vector<UIBatch> batches;
 };
 
 }  // namespace tw
