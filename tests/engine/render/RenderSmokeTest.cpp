@@ -1,0 +1,127 @@
+// Runs the render demo as a real windowed program (offscreen video driver), and checks
+// the screenshot it saves: not blank, and the pixels it names have the colours the
+// scene puts there.
+#include "engine/render/Texture.h"
+
+#include <glm/glm.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+namespace tw {
+namespace {
+
+struct DemoRun {
+    int status = -1;
+    std::string output;
+    std::map<std::string, glm::ivec2> probes;
+    std::shared_ptr<Texture> shot;
+};
+
+DemoRun RunDemo(const std::string& extraArgs) {
+    DemoRun run;
+    auto file = std::filesystem::temp_directory_path() /
+                ("tw-render-smoke-" + std::to_string(getpid()) + ".png");
+    std::filesystem::remove(file);
+    std::string cmd = std::string(
+                          "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+                          "ASAN_OPTIONS=detect_leaks=0 '") +
+                      TW_TIDEWATCH_EXE + "' --demo render --seconds 2 --screenshot '" +
+                      file.string() + "' " + extraArgs + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return run;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) run.output.append(buf.data(), n);
+    run.status = pclose(p);
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream ls(line);
+        std::string word, name;
+        glm::ivec2 at;
+        if (ls >> word >> name >> at.x >> at.y && word == "probe") run.probes[name] = at;
+    }
+    std::string err;
+    run.shot = Texture::LoadFromFile(file, &err);
+    std::filesystem::remove(file);
+    return run;
+}
+
+// Mean colour of the 5x5 pixels around a point.
+glm::vec3 Sample(const Texture& t, glm::ivec2 at) {
+    glm::vec3 sum(0.f);
+    int n = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            int x = std::clamp(at.x + dx, 0, t.width() - 1),
+                y = std::clamp(at.y + dy, 0, t.height() - 1);
+            const uint8_t* p = &t.pixels()[(size_t(y) * size_t(t.width()) + size_t(x)) * 4];
+            sum += glm::vec3(p[0], p[1], p[2]);
+            ++n;
+        }
+    return sum / float(n);
+}
+
+TEST(RenderSmoke, DemoSceneScreenshotShowsTheLitShadowedScene) {
+    DemoRun run = RunDemo("");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_TRUE(run.shot) << run.output;
+    const Texture& shot = *run.shot;
+    EXPECT_EQ(shot.width(), 1280);
+    EXPECT_EQ(shot.height(), 720);
+    EXPECT_EQ(run.output.find("[error]"), std::string::npos) << run.output;
+
+    // Not blank: many distinct colours (quantised to 5 bits a channel).
+    std::set<int> colours;
+    for (size_t i = 0; i + 3 < shot.pixels().size(); i += 4 * 7)
+        colours.insert((shot.pixels()[i] >> 3) << 10 | (shot.pixels()[i + 1] >> 3) << 5 |
+                       (shot.pixels()[i + 2] >> 3));
+    EXPECT_GT(colours.size(), 200u);
+
+    for (const char* name : {"marker", "ground_lit", "ground_shadow", "water"})
+        ASSERT_TRUE(run.probes.count(name)) << "no probe " << name << "\n" << run.output;
+    glm::vec3 marker = Sample(shot, run.probes["marker"]);
+    EXPECT_GT(marker.r, 245.f);
+    EXPECT_LT(marker.g, 10.f);
+    EXPECT_LT(marker.b, 10.f);
+
+    // The same sand, in and out of the tower's shadow.
+    glm::vec3 lit = Sample(shot, run.probes["ground_lit"]);
+    glm::vec3 shade = Sample(shot, run.probes["ground_shadow"]);
+    EXPECT_GT(lit.r, lit.b + 40.f) << "sand is warm";
+    EXPECT_LT(shade.r + shade.g + shade.b, 0.8f * (lit.r + lit.g + lit.b))
+        << "shadow " << shade.r << "," << shade.g << "," << shade.b << " lit " << lit.r << ","
+        << lit.g << "," << lit.b;
+    EXPECT_GT(shade.r, 30.f) << "shadows keep the ambient light";
+
+    glm::vec3 water = Sample(shot, run.probes["water"]);
+    EXPECT_GT(water.b, water.r + 60.f);
+    EXPECT_GT(water.b, water.g);
+}
+
+TEST(RenderSmoke, UnwritableScreenshotFailsTheRun) {
+    std::string cmd = std::string("env SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 '") +
+                      TW_TIDEWATCH_EXE +
+                      "' --demo render --seconds 0.05 --screenshot /proc/no-such-dir/x.png 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string out;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    int status = pclose(p);
+    EXPECT_NE(status, 0) << out;
+    EXPECT_NE(out.find("Screenshot not saved"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace tw

@@ -1,0 +1,234 @@
+#include "GLChild.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DirectionalLight.h"
+#include "engine/render/GL.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/Window.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace tw {
+namespace {
+
+constexpr int W = 320, H = 240;
+
+// One hidden window per child process; every GL test starts from an empty world.
+struct GlScene {
+    GlScene() {
+        if (!::tw::testing::InGlChild()) return;
+        World::Get().Clear();
+        static Window* window = [] {
+            auto* w = new Window();  // lives until the child exits
+            if (!w->Open("test", W, H, false, true) || !Renderer::Initialize()) {
+                delete w;
+                return static_cast<Window*>(nullptr);
+            }
+            return w;
+        }();
+        ok = window != nullptr;
+    }
+    ~GlScene() { World::Get().Clear(); }
+
+    Camera* MakeCamera(glm::vec3 pos, glm::vec3 euler, float size = 5.f) {
+        GameObject* go = World::Get().CreateObject("Camera");
+        go->transform().SetPosition(pos);
+        go->transform().SetEulerAngles(euler);
+        auto* c = go->AddComponent<Camera>();
+        c->SetProjection(CameraProjection::Orthographic);
+        c->SetOrthographicSize(size);
+        c->SetBackgroundColor(Color::Black());
+        return c;
+    }
+    MeshRenderer* MakeMesh(PrimitiveType t, glm::vec3 pos, glm::vec3 scale, Color c, bool lit) {
+        GameObject* go = World::Get().CreateObject("Mesh");
+        go->transform().SetPosition(pos);
+        go->transform().SetLocalScale(scale);
+        auto* mr = go->AddComponent<MeshRenderer>();
+        mr->SetMesh(t);
+        mr->SetSharedMaterial(std::make_shared<Material>(c, lit));
+        return mr;
+    }
+    DirectionalLight* MakeSun(glm::vec3 forward, float intensity, Color ambient, bool shadows) {
+        GameObject* go = World::Get().CreateObject("Sun");
+        go->transform().SetRotation(LookRotation(forward, {0, 0, 1}));
+        auto* l = go->AddComponent<DirectionalLight>();
+        l->SetColor(Color::White());
+        l->SetIntensity(intensity);
+        l->SetAmbientColor(ambient);
+        l->SetShadows(shadows);
+        l->SetShadowStrength(1.f);
+        return l;
+    }
+    std::vector<uint8_t> Draw() {
+        Renderer::Render(W, H);
+        return Renderer::ReadPixels(W, H);
+    }
+    static glm::ivec4 At(const std::vector<uint8_t>& px, int x, int y) {
+        const uint8_t* p = &px[(size_t(y) * W + size_t(x)) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    bool ok = false;
+};
+
+#define REQUIRE_GL(scene) ASSERT_TRUE(scene.ok) << "no GL context"
+
+void ExpectColor(glm::ivec4 got, glm::ivec3 want, int tolerance, const char* what) {
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(got[k], want[k], tolerance)
+            << what << " channel " << k << " got " << got.r << "," << got.g << "," << got.b;
+}
+
+TW_GL_TEST(GLRender, UnlitColourIsExactAndTheBackgroundIsTheCameraClearColour) {
+    GlScene s;
+    REQUIRE_GL(s);
+    Camera* cam = s.MakeCamera({0, 10, 0}, {90, 0, 0});  // looking straight down
+    cam->SetBackgroundColor({0, 0, 1, 1});
+    s.MakeMesh(PrimitiveType::Plane, {0, 0, 0}, {4, 1, 4}, {1, 0, 0, 1}, false);
+    auto px = s.Draw();
+    ExpectColor(GlScene::At(px, W / 2, H / 2), {255, 0, 0}, 1, "plane");
+    ExpectColor(GlScene::At(px, 2, 2), {0, 0, 255}, 1, "background");
+    EXPECT_EQ(Renderer::Stats().cameras, 1);
+}
+
+TW_GL_TEST(GLRender, LitSurfaceGetsAmbientPlusLightAndShadowLeavesOnlyAmbient) {
+    GlScene s;
+    REQUIRE_GL(s);
+    s.MakeCamera({0, 10, 0}, {90, 0, 0});
+    s.MakeSun({0, -1, 0}, 0.5f, {0.25f, 0.25f, 0.25f, 1}, true);
+    s.MakeMesh(PrimitiveType::Plane, {0, 0, 0}, {20, 1, 20}, Color::White(), true);
+    // A floating unlit black slab shadows the left half of the view from straight above.
+    auto* slab = s.MakeMesh(PrimitiveType::Box, {-5, 2, 0}, {10, 0.2f, 20}, Color::Black(), false);
+    slab->SetCastShadows(true);
+    // Look at the ground only: hide the slab from the camera with a layer it does not draw.
+    slab->gameObject().SetLayer(3);
+    Camera::main()->SetCullingMask(~(1u << 3));
+    auto px = s.Draw();
+    ExpectColor(GlScene::At(px, W * 3 / 4, H / 2), {191, 191, 191}, 3, "lit");
+    // Culled from the view, the slab is still no caster: casters come from the drawn list.
+    ExpectColor(GlScene::At(px, W / 4, H / 2), {191, 191, 191}, 3, "culled caster");
+
+    slab->gameObject().SetLayer(0);
+    Camera::main()->SetCullingMask(~0u);
+    // Above the camera (behind it, so not drawn), between the sun and the ground.
+    slab->gameObject().transform().SetPosition({-5, 12, 0});
+    px = s.Draw();
+    ExpectColor(GlScene::At(px, W / 4, H / 2), {64, 64, 64}, 4, "shadowed");
+    ExpectColor(GlScene::At(px, W * 3 / 4, H / 2), {191, 191, 191}, 3, "lit beside");
+}
+
+TW_GL_TEST(GLRender, MainTextureOffsetScrollsTheTexture) {
+    GlScene s;
+    REQUIRE_GL(s);
+    s.MakeCamera({0, 10, 0}, {90, 0, 0}, 2.f);
+    auto tex = std::make_shared<Texture>(2, 1, std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255},
+                                         TextureFilter::Nearest, TextureWrap::Repeat);
+    auto* mr = s.MakeMesh(PrimitiveType::Plane, {0, 0, 0}, {8, 1, 8}, Color::White(), false);
+    mr->material()->SetMainTexture(tex);
+    // u runs along +x: the left half of the plane shows the red texel.
+    auto px = s.Draw();
+    glm::ivec2 left{W / 2 - 20, H / 2}, right{W / 2 + 20, H / 2};
+    ExpectColor(GlScene::At(px, left.x, left.y), {255, 0, 0}, 1, "left before");
+    ExpectColor(GlScene::At(px, right.x, right.y), {0, 255, 0}, 1, "right before");
+    mr->material()->SetMainTextureOffset({0.5f, 0.f});
+    px = s.Draw();
+    ExpectColor(GlScene::At(px, left.x, left.y), {0, 255, 0}, 1, "left after");
+    ExpectColor(GlScene::At(px, right.x, right.y), {255, 0, 0}, 1, "right after");
+}
+
+TW_GL_TEST(GLRender, TroopsWithTheirOwnColoursShareOneDrawPerMesh) {
+    GlScene s;
+    REQUIRE_GL(s);
+    s.MakeCamera({0, 40, -40}, {45, 0, 0}, 30.f);
+    s.MakeSun({0.3f, -1, 0.4f}, 0.8f, {0.4f, 0.4f, 0.4f, 1}, true);
+    for (int i = 0; i < 250; ++i) {
+        GameObject* t = World::Get().CreateObject("Troop");
+        t->transform().SetPosition({float(i % 25) * 2.f - 25.f, 0, float(i / 25) * 2.f - 10.f});
+        auto* mr = t->AddComponent<ModelRenderer>();
+        ASSERT_TRUE(mr->SetModel(AssetRef("models/troop.model.json")));
+        // Each troop tints its body with a material of its own.
+        auto* body = mr->FindChild("Body")->gameObject().GetComponent<MeshRenderer>();
+        body->material()->SetColor({float(i) / 250.f, 0.5f, 0.2f, 1});
+    }
+    s.Draw();
+    const RenderStats& st = Renderer::Stats();
+    // Four meshes (cylinder, capsule, sphere, box), each drawn once lit and once for the
+    // shadow map.
+    EXPECT_EQ(st.drawCalls, 8);
+    EXPECT_EQ(st.shadowDrawCalls, 4);
+    EXPECT_EQ(st.instances, 1250);
+}
+
+TW_GL_TEST(GLRender, StackedCameraDrawsItsLayerOverTheFirstAndOverlaysComeLast) {
+    GlScene s;
+    REQUIRE_GL(s);
+    Camera* battle = s.MakeCamera({0, 10, 0}, {90, 0, 0});
+    battle->SetCullingMask(~(1u << 8));
+    Camera* fog = s.MakeCamera({0, 10, 0}, {90, 0, 0});
+    fog->SetDepth(1);
+    fog->SetClearMode(CameraClear::DepthOnly);
+    fog->SetCullingMask(1u << 8);
+    s.MakeMesh(PrimitiveType::Plane, {0, 0, 0}, {20, 1, 20}, {0, 1, 0, 1}, false);
+    // Below the ground, so only a camera that clears depth first can show it on top.
+    auto* f = s.MakeMesh(PrimitiveType::Plane, {-3, -1, 0}, {4, 1, 4}, {1, 1, 1, 1}, false);
+    f->gameObject().SetLayer(8);
+    std::vector<std::string> order;
+    glm::ivec2 seenSize{0};
+    bool depthOff = false, blendOn = false;
+    int id = Renderer::AddOverlayPass(
+        [&](int w, int h) {
+            seenSize = {w, h};
+            depthOff = !glIsEnabled(GL_DEPTH_TEST);
+            blendOn = glIsEnabled(GL_BLEND);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, 10, 10);  // bottom-left corner
+            glClearColor(1, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+            order.push_back("b");
+        },
+        10);
+    int id2 = Renderer::AddOverlayPass([&](int, int) { order.push_back("a"); }, -5);
+    auto px = s.Draw();
+    Renderer::RemoveOverlayPass(id);
+    Renderer::RemoveOverlayPass(id2);
+    ExpectColor(GlScene::At(px, W / 2 + 60, H / 2), {0, 255, 0}, 1, "ground");
+    ExpectColor(GlScene::At(px, W / 2 - 48, H / 2), {255, 255, 255}, 1, "fog layer on top");
+    ExpectColor(GlScene::At(px, 3, H - 3), {255, 0, 255}, 1, "overlay");
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(seenSize, glm::ivec2(W, H));
+    EXPECT_TRUE(depthOff);
+    EXPECT_TRUE(blendOn);
+    EXPECT_EQ(Renderer::Stats().cameras, 2);
+    s.Draw();
+    EXPECT_EQ(order.size(), 2u);  // removed passes no longer run
+}
+
+TW_GL_TEST(GLRender, ScreenshotRoundTripsThroughPng) {
+    GlScene s;
+    REQUIRE_GL(s);
+    s.MakeCamera({0, 10, 0}, {90, 0, 0});
+    s.MakeMesh(PrimitiveType::Box, {2, 0, 1}, {2, 2, 2}, {0.2f, 0.6f, 1.0f, 1}, false);
+    auto px = s.Draw();
+    auto file =
+        std::filesystem::temp_directory_path() / ("tw-shot-" + std::to_string(getpid()) + ".png");
+    std::string err;
+    ASSERT_TRUE(Renderer::SavePng(file.string(), W, H, px, &err)) << err;
+    auto back = Texture::LoadFromFile(file, &err);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(back) << err;
+    EXPECT_EQ(back->width(), W);
+    EXPECT_EQ(back->height(), H);
+    EXPECT_EQ(back->pixels(), px);
+    EXPECT_FALSE(Renderer::SavePng("/nonexistent-dir/x.png", W, H, px, &err));
+    EXPECT_FALSE(err.empty());
+}
+
+}  // namespace
+}  // namespace tw
