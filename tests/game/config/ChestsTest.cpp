@@ -158,7 +158,9 @@ TEST(Waves, QuantityOutsideOneToTwelveIsAnError) {
         EXPECT_EQ(ar.ok(), c.ok) << c.quantity;
         EXPECT_EQ(wave.Quantity(), c.ok ? c.quantity : 6);
         EXPECT_EQ(wave.AttackerId(), AttackerID::Huscarl);
-        if (!c.ok) EXPECT_EQ(ar.errors()[0].path, "quantity");
+        if (!c.ok) {
+            EXPECT_EQ(ar.errors()[0].path, "quantity");
+        }
     }
 }
 

@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sstream>
 
 namespace fs = std::filesystem;

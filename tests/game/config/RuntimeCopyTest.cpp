@@ -191,12 +191,13 @@ TEST(AttackEffects, EffectByStruckKindAndPlace) {
         auto [effect, dead] = e->GetEffect(c.troop);
         ASSERT_NE(dead, nullptr);
         EXPECT_FLOAT_EQ(dead->force(), 20);
-        if (c.force < 0)
-            EXPECT_EQ(effect, nullptr)
-                << static_cast<int>(c.troop.defenderID) << static_cast<int>(c.troop.attackerID);
-        else
+        if (c.force < 0) {
+            EXPECT_EQ(effect, nullptr) << static_cast<int>(c.troop.defenderID) << " "
+                                       << static_cast<int>(c.troop.attackerID);
+        } else {
             ASSERT_NE(effect, nullptr) << c.force;
-        if (effect && c.force >= 0) EXPECT_FLOAT_EQ(effect->force(), c.force);
+            EXPECT_FLOAT_EQ(effect->force(), c.force);
+        }
     }
     // Defaults of the two entry kinds: defenders are not knocked about on boats.
     EXPECT_TRUE(AttackEffect4Attacker().onBoatApply());

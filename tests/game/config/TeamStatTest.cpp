@@ -1,6 +1,7 @@
 // Effective team statistics over a small configuration (data/teams).
 #include "config/GameConfig.h"
 #include "config/TeamsStat.h"
+#include "config/TroopsConfig.h"
 #include "progress/Formation.h"
 
 #include "engine/base/Log.h"
