@@ -77,7 +77,9 @@ struct GlScene {
     bool ok = false;
 };
 
-#define REQUIRE_GL(scene) ASSERT_TRUE(scene.ok) << "no GL context"
+#define REQUIRE_GL(scene)                                                    \
+    if (!::tw::testing::InGlChild()) GTEST_SKIP() << "runs in the GL child"; \
+    ASSERT_TRUE(scene.ok) << "no GL context"
 
 void ExpectColor(glm::ivec4 got, glm::ivec3 want, int tolerance, const char* what) {
     for (int k = 0; k < 3; ++k)
