@@ -31,9 +31,8 @@ const std::vector<AttackerID>* IslandAttackers(const std::string& islandID);
 // Rebuilds every team's effective statistics after a change.
 void RefreshTeamStats();
 
-// Local time now in ticks (100 ns since 1 January of year 1).
+// Local time now in ticks (100 ns since 1 January of year 1); tests fix it with
+// tw::DateTime::SetNowOverride.
 int64_t NowTicks();
-// Tests: a fixed "now" (nullopt returns to the clock).
-void SetNowOverride(std::optional<int64_t> ticks);
 
 }  // namespace ProgressLinks

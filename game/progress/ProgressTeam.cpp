@@ -5,6 +5,7 @@
 
 #include "flow/Constant.h"
 
+#include "engine/base/DateTime.h"
 #include "engine/base/Log.h"
 
 int ProgressTeam::energy() {
@@ -31,9 +32,10 @@ void ProgressTeam::OnBattleEnd(bool commanderSurvive) {
     }
     _energy = commanderSurvive ? _energy - 1 : 0;
     if (_energy == 0) {
-        const double hours = ProgressLinks::RecoverEnergyHours();
-        _energyRecoverTick =
-            Progress::NowTicks() + static_cast<int64_t>(hours * static_cast<double>(kTicksPerHour));
+        // Clamped at the largest time, so no configured rest can overflow the tick count.
+        _energyRecoverTick = tw::DateTime(Progress::NowTicks())
+                                 .AddHours(ProgressLinks::RecoverEnergyHours())
+                                 .Ticks();
     }
 }
 

@@ -5,10 +5,9 @@
 
 #include "engine/async/Task.h"
 #include "engine/async/TaskScheduler.h"
+#include "engine/base/DateTime.h"
+#include "engine/base/Platform.h"
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <set>
 
 namespace Orvel::LumoSave {
@@ -47,27 +46,11 @@ State& S() {
     return state;
 }
 
-std::string DefaultFolder() {
-    namespace fs = std::filesystem;
-    fs::path dir;
-    if (const char* env = std::getenv("TIDEWATCH_DATA_DIR"); env && *env)
-        dir = env;
-    else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        dir = fs::path(xdg) / "tidewatch";
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        dir = fs::path(home) / ".local/share/tidewatch";
-    else
-        dir = fs::temp_directory_path() / "tidewatch";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    return dir.string();
-}
-
 // Second of the minute and millisecond of the local clock, for the save log lines.
 std::pair<int, int> ClockSecondMs() {
-    using namespace std::chrono;
-    auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    return {static_cast<int>((ms / 1000) % 60), static_cast<int>(ms % 1000)};
+    const tw::DateTime now = tw::DateTime::Now();
+    return {now.Second(),
+            static_cast<int>(now.Ticks() / tw::DateTime::kTicksPerMillisecond % 1000)};
 }
 
 void LogStage(const char* stage, int id) {
@@ -123,7 +106,7 @@ tw::Task<> SaveRoutine(int id) {
 
 SaveFiles& LumoSave::Files() {
     if (!S().files) {
-        S().folder = DefaultFolder();
+        S().folder = tw::Platform::DataDir();
         S().files = std::make_unique<SaveFiles>(S().folder);
     }
     return *S().files;

@@ -8,6 +8,7 @@
 #include "progress/save/SaveFiles.h"
 
 #include "engine/async/TaskScheduler.h"
+#include "engine/base/DateTime.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 
@@ -29,12 +30,12 @@ protected:
         tw::TaskScheduler::Clear();
         Orvel::LumoSave::LumoSave::UseFolder(dir_.string());
         ProgressLinks::UseConfig(nullptr);
-        ProgressLinks::SetNowOverride(std::nullopt);
+        tw::DateTime::SetNowOverride(std::nullopt);
     }
     void TearDown() override {
         Progress::Clear();
         tw::TaskScheduler::Clear();
-        ProgressLinks::SetNowOverride(std::nullopt);
+        tw::DateTime::SetNowOverride(std::nullopt);
         std::filesystem::remove_all(dir_);
     }
 

@@ -70,7 +70,7 @@ TEST_F(ProgressModel, BattleEndMovesThePlayedTeamsToTheBackInDeploymentOrder) {
 }
 
 TEST_F(ProgressModel, EnergyRefillsAtItsTickAndNotBefore) {
-    ProgressLinks::SetNowOverride(kNoon);
+    tw::DateTime::SetNowOverride(kNoon);
     ProgressTeam& team = F().teams()[0];
     const Formation::PlayedTeam one[] = {{team.ID(), true}};
     F().OnBattleEnd(one);
@@ -83,10 +83,10 @@ TEST_F(ProgressModel, EnergyRefillsAtItsTickAndNotBefore) {
     SettleSaves();
 
     tw::LogCapture log;
-    ProgressLinks::SetNowOverride(kNoon + 3 * kHour - 1);
+    tw::DateTime::SetNowOverride(kNoon + 3 * kHour - 1);
     EXPECT_EQ(team.energy(), 0);
     EXPECT_FALSE(LumoSave::HasPendingSave());
-    ProgressLinks::SetNowOverride(kNoon + 3 * kHour);
+    tw::DateTime::SetNowOverride(kNoon + 3 * kHour);
     EXPECT_EQ(team.energy(), 3);
     EXPECT_EQ(team.energyRecoverTick(), ProgressTeam::kMaxTicks);
     EXPECT_TRUE(LumoSave::HasPendingSave());  // the refill is a change, and is saved
@@ -255,7 +255,7 @@ protected:
 }  // namespace
 
 TEST_F(ProgressWithConfig, AnExhaustedTeamRestsTheConfiguredHours) {
-    ProgressLinks::SetNowOverride(kNoon);
+    tw::DateTime::SetNowOverride(kNoon);
     const Formation::PlayedTeam lost[] = {{0, false}};
     F().OnBattleEnd(lost);
     EXPECT_EQ(F().GetTeam(0)->energyRecoverTick(), kNoon + 5 * kHour + kHour / 2);
@@ -298,10 +298,10 @@ TEST_F(ProgressModel, ARefillGivesTheTeamsEffectiveMaximum) {
     ASSERT_NE(team.RuntimeStat(), nullptr);
     const int effectiveMax = team.RuntimeStat()->Team()->EnergyMax();
     ASSERT_NE(effectiveMax, Constant::Progress::maxEnergy) << "content lost Commander1's bonus";
-    ProgressLinks::SetNowOverride(kNoon);
+    tw::DateTime::SetNowOverride(kNoon);
     const Formation::PlayedTeam lost[] = {{teamID, false}};
     F().OnBattleEnd(lost);
-    ProgressLinks::SetNowOverride(kNoon + 100 * kHour);
+    tw::DateTime::SetNowOverride(kNoon + 100 * kHour);
     EXPECT_EQ(F().GetTeam(teamID)->energy(), effectiveMax);
     F().OnBattleEnd(lost);
     F().GetTeam(teamID)->RecoverEnergy();
