@@ -1,0 +1,75 @@
+// Runs the real executable headless, as tools and CI do.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+};
+
+RunResult RunGame(const std::string& args) {
+    std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + TW_TIDEWATCH_EXE + " " + args +
+                      " 2>/dev/null";
+    RunResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string LastLine(const std::string& s) {
+    std::string t = s;
+    while (!t.empty() && t.back() == '\n') t.pop_back();
+    size_t nl = t.rfind('\n');
+    return nl == std::string::npos ? t : t.substr(nl + 1);
+}
+
+std::filesystem::path TempDir(const char* name) {
+    auto d = std::filesystem::temp_directory_path() /
+             ("tidewatch-" + std::string(name) + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d);
+    return d;
+}
+
+TEST(HeadlessRun, StartsTheGameAndReachesHome) {
+    auto dir = TempDir("home");
+    RunResult r = RunGame("--headless --seconds 8 --seed 7 --data-dir " + dir.string());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(LastLine(r.out), "tidewatch: state=Home frames=480 time=8.000");
+    // A first start creates a new game and saves it.
+    EXPECT_TRUE(std::filesystem::exists(dir / "data.sav"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "hashcode.sav"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HeadlessRun, SameSeedGivesTheSameRun) {
+    auto a = TempDir("det-a");
+    auto b = TempDir("det-b");
+    RunResult first = RunGame("--headless --seconds 3 --seed 42 --data-dir " + a.string());
+    RunResult second = RunGame("--headless --seconds 3 --seed 42 --data-dir " + b.string());
+    ASSERT_EQ(first.exitCode, 0);
+    EXPECT_EQ(LastLine(first.out), LastLine(second.out));
+    std::filesystem::remove_all(a);
+    std::filesystem::remove_all(b);
+}
+
+TEST(HeadlessRun, BadCommandLinesAreRefused) {
+    for (const char* args :
+         {"--seconds soon", "--bogus", "--size 10", "--seed -3", "--demo nosuchdemo"}) {
+        RunResult r = RunGame(args);
+        EXPECT_EQ(r.exitCode, 2) << args;
+    }
+}
+
+}  // namespace
