@@ -73,11 +73,11 @@ ConfigCloneScope* ConfigCloneScope::Current() {
 
 std::string ConfigCloneScope::Remember(const tw::AssetRef& ref,
                                        std::shared_ptr<ConfigAsset> asset) {
-    std::string written = ref.empty() ? "#" + std::to_string(objects_.size()) : ref.path;
+    std::string written = ref.empty() ? fmt::format("#{}", objects_.size()) : ref.path;
     // Two different objects under one path (a runtime copy next to its source) stay apart.
     auto it = objects_.find(written);
     if (it != objects_.end() && it->second != asset)
-        written = "#" + std::to_string(objects_.size()) + ":" + ref.path;
+        written = fmt::format("#{}:{}", objects_.size(), ref.path);
     objects_[written] = std::move(asset);
     return written;
 }
