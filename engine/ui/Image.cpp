@@ -51,7 +51,7 @@ void Image::Serialize(Archive& ar) {
     Graphic::Serialize(ar);
     ar.Field("sprite", spriteName_);
     ar.Field("atlas", atlasRef_);
-    ar.Field("type", type_);
+    ar.Field("imageType", type_);
     ar.Field("preserveAspect", preserveAspect_);
     ar.Field("fillMethod", fillMethod_);
     ar.Field("fillOrigin", fillOrigin_, 0, 3);
