@@ -9,14 +9,10 @@
 #include <cstdio>
 #include <iostream>
 
-#if __has_include("game/flow/GameBoot.h")
-#include "game/flow/GameBoot.h"
-#define TW_HAVE_GAME 1
-#endif
-#if __has_include("game/config/ContentCheck.h")
+#include "engine/render/WindowApp.h"
 #include "game/config/ContentCheck.h"
-#define TW_HAVE_CONTENT_CHECK 1
-#endif
+#include "game/flow/GameBoot.h"
+#include "game/progress/Progress.h"
 
 int main(int argc, char** argv) {
     tw::AppOptions options;
@@ -29,9 +25,7 @@ int main(int argc, char** argv) {
         std::fputs(tw::AppOptions::Usage(), stdout);
         return 0;
     }
-#ifdef TW_HAVE_CONTENT_CHECK
     if (options.checkContent) return RunContentCheck(TW_CONTENT_DIR, std::cout);
-#endif
     if (!options.demo.empty()) {
         const tw::DemoRegistry::Run* demo = tw::DemoRegistry::Find(options.demo);
         if (!demo) {
@@ -40,17 +34,20 @@ int main(int argc, char** argv) {
         }
         return (*demo)(options);
     }
+    // SIGINT and SIGTERM end the current frame; the pending save is written below.
     tw::RunLoop::InstallQuitSignals();
-#ifdef TW_HAVE_GAME
-    BootGame(options);
-#endif
-    long frames = tw::RunLoop::RunFixed(options.seconds);
-#ifdef TW_HAVE_GAME
-    std::string state = GameStateName();
-#else
-    std::string state = "None";
-#endif
-    std::printf("tidewatch: state=%s frames=%ld time=%.3f\n", state.c_str(), frames,
+    int code = 0;
+    long frames = 0;
+    if (options.headless) {
+        BootGame(options);
+        frames = tw::RunLoop::RunFixed(options.seconds);
+    } else {
+        code = tw::WindowApp::Run(options, [&options] { BootGame(options); });
+        frames = static_cast<long>(tw::Time::frameCount());
+    }
+    // A change made just before quitting is still written.
+    Progress::FlushPendingSave();
+    std::printf("tidewatch: state=%s frames=%ld time=%.3f\n", GameStateName().c_str(), frames,
                 tw::Time::time());
-    return 0;
+    return code;
 }
