@@ -2,9 +2,11 @@
 
 namespace Orvel::LumoSave {
 
-std::u16string Utf8ToUtf16(std::string_view s) {
-    std::u16string out;
-    out.reserve(s.size());
+namespace {
+
+// Decodes UTF-8 and hands each UTF-16 code unit to emit, without building a string.
+template <typename Emit>
+void ForEachUtf16Unit(std::string_view s, Emit&& emit) {
     const size_t n = s.size();
     size_t i = 0;
     auto cont = [&](size_t k) {
@@ -32,19 +34,27 @@ std::u16string Utf8ToUtf16(std::string_view s) {
             if (cp >= 0x10000 && cp <= 0x10FFFF) len = 4;
         }
         if (len == 0) {
-            out.push_back(u'\uFFFD');
+            emit(u'\uFFFD');
             ++i;
             continue;
         }
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+            emit(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            emit(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
         } else {
-            out.push_back(static_cast<char16_t>(cp));
+            emit(static_cast<char16_t>(cp));
         }
         i += len;
     }
+}
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    ForEachUtf16Unit(s, [&](char16_t u) { out.push_back(u); });
     return out;
 }
 
@@ -62,7 +72,12 @@ int32_t HashUtf16(std::u16string_view units) {
 namespace Orvel::LumoSave {
 
 std::string HashCodeText(std::string_view utf8) {
-    return std::to_string(HashUtf16(Utf8ToUtf16(utf8)));
+    uint32_t h = 2166136261u;
+    ForEachUtf16Unit(utf8, [&](char16_t u) {
+        h ^= static_cast<uint32_t>(u);
+        h *= 16777619u;
+    });
+    return std::to_string(static_cast<int32_t>(h));
 }
 
 }  // namespace Orvel::LumoSave
