@@ -19,24 +19,38 @@
 namespace tw {
 
 namespace {
-TTF_Font* FontAt(int px) {
-    static std::map<int, TTF_Font*> fonts;
-    static bool warned = false;
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        if (!warned) LogError("SDL_ttf does not start: {0}", TTF_GetError());
-        warned = true;
-        return nullptr;
+// Fonts stay open for the run and close at exit, before SDL_ttf is released (its
+// initialisation is counted, so other users of SDL_ttf keep theirs).
+struct FontCache {
+    std::map<int, TTF_Font*> fonts;
+    bool started = false;
+    bool warned = false;
+    ~FontCache() {
+        for (auto& [px, f] : fonts) TTF_CloseFont(f);
+        if (started) TTF_Quit();
     }
-    auto it = fonts.find(px);
-    if (it != fonts.end()) return it->second;
+};
+
+TTF_Font* FontAt(int px) {
+    static FontCache cache;
+    if (!cache.started) {
+        if (TTF_Init() != 0) {
+            if (!cache.warned) LogError("SDL_ttf does not start: {0}", TTF_GetError());
+            cache.warned = true;
+            return nullptr;
+        }
+        cache.started = true;
+    }
+    auto it = cache.fonts.find(px);
+    if (it != cache.fonts.end()) return it->second;
     TTF_Font* f = TTF_OpenFont(TextLabel::DefaultFontPath().c_str(), px);
     if (!f) {
-        if (!warned)
+        if (!cache.warned)
             LogError("Font {0} not loaded: {1}", TextLabel::DefaultFontPath(), TTF_GetError());
-        warned = true;
+        cache.warned = true;
         return nullptr;
     }
-    fonts[px] = f;
+    cache.fonts[px] = f;
     return f;
 }
 }  // namespace

@@ -1,0 +1,148 @@
+// A battle-sized scene drawn at 1280x720: an island mesh, 10 houses, 4 boats, 250 troops
+// of five parts, 100 arrows, fire and splash particles, water, one shadowing sun, an
+// orthographic camera at the battle pitch. Reports frame time and draw calls.
+// Needs a GL context: SDL falls back to its offscreen driver without a display.
+#include "engine/base/Time.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DirectionalLight.h"
+#include "engine/render/GL.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace tw;
+
+// A low-poly island: a height field that rises from below the sea to a plateau.
+std::shared_ptr<Mesh> IslandMesh() {
+    const int n = 48;
+    const float size = 40.f;
+    std::vector<Vertex> v;
+    std::vector<uint32_t> idx;
+    for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x) {
+            float fx = float(x) / n - 0.5f, fz = float(z) / n - 0.5f;
+            float r = std::sqrt(fx * fx + fz * fz) * 2.f;
+            float h = 1.2f * std::clamp(1.2f - r * 1.4f, -0.4f, 0.6f) +
+                      0.1f * std::sin(fx * 17.f) * std::cos(fz * 13.f);
+            v.push_back({{fx * size, h, fz * size}, {0, 1, 0}, {float(x) / n, float(z) / n}});
+        }
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) {
+            uint32_t a = uint32_t(z * (n + 1) + x), b = a + 1, c = a + uint32_t(n + 1), d = c + 1;
+            idx.insert(idx.end(), {a, d, b, a, c, d});
+        }
+    auto mesh = std::make_shared<Mesh>("island", std::move(v), std::move(idx));
+    mesh->MakeFlat();
+    return mesh;
+}
+
+struct BattleScene {
+    Window window;
+    bool ok = false;
+
+    BattleScene() {
+        if (!window.Open("bench", 1280, 720, false, true) || !Renderer::Initialize()) return;
+        World& w = World::Get();
+        GameObject* cam = w.CreateObject("Camera");
+        cam->transform().SetEulerAngles({38, 30, 0});
+        cam->transform().SetPosition(-cam->transform().forward() * 60.f);
+        auto* c = cam->AddComponent<Camera>();
+        c->SetProjection(CameraProjection::Orthographic);
+        c->SetOrthographicSize(16.f);
+        c->SetClipPlanes(1.f, 150.f);
+        GameObject* sun = w.CreateObject("Sun");
+        sun->transform().SetEulerAngles({50, 35, 0});
+        sun->AddComponent<DirectionalLight>();
+
+        GameObject* sea = w.CreateObject("Sea");
+        sea->transform().SetLocalScale({200, 1, 200});
+        auto* seaR = sea->AddComponent<MeshRenderer>();
+        seaR->SetMesh(PrimitiveType::Plane);
+        seaR->material()->SetColor({0.2f, 0.45f, 0.7f, 1});
+        seaR->SetCastShadows(false);
+        GameObject* island = w.CreateObject("Island");
+        auto* ir = island->AddComponent<MeshRenderer>();
+        ir->SetMesh(IslandMesh());
+        ir->material()->SetColor({0.85f, 0.78f, 0.55f, 1});
+
+        auto model = [&](const char* ref, glm::vec3 p, float yaw) {
+            GameObject* go = w.CreateObject(ref);
+            go->transform().SetPosition(p);
+            go->transform().SetEulerAngles({0, yaw, 0});
+            go->AddComponent<ModelRenderer>()->SetModel(AssetRef(ref));
+            return go;
+        };
+        for (int i = 0; i < 10; ++i) {
+            float a = float(i) * 0.628f;
+            model("models/house.model.json", {std::cos(a) * 9.f, 0.7f, std::sin(a) * 9.f},
+                  float(i) * 36.f);
+        }
+        for (int i = 0; i < 4; ++i) {
+            float a = float(i) * 1.57f + 0.4f;
+            model("models/boat-small.model.json", {std::cos(a) * 22.f, -0.3f, std::sin(a) * 22.f},
+                  float(i) * 90.f);
+        }
+        for (int i = 0; i < 250; ++i) {
+            GameObject* t = model(
+                i % 18 == 0 ? "models/commander.model.json" : "models/troop.model.json",
+                {float(i % 25) * 0.9f - 11.f, 0.7f, float(i / 25) * 1.2f - 6.f}, float(i * 7));
+            auto* mr = t->GetComponent<ModelRenderer>();
+            if (Transform* body = mr->FindChild("Body"))
+                body->gameObject().GetComponent<MeshRenderer>()->material()->SetColor(
+                    {i < 125 ? 0.8f : 0.2f, 0.3f, i < 125 ? 0.2f : 0.8f, 1});
+        }
+        for (int i = 0; i < 100; ++i)
+            model("models/arrow.model.json",
+                  {float(i % 10) * 1.5f - 7.f, 2.f + float(i / 10) * 0.3f, 4.f}, float(i * 13));
+        for (int i = 0; i < 6; ++i) {
+            GameObject* fx = w.CreateObject("Fire");
+            fx->transform().SetPosition({std::cos(float(i)) * 9.f, 2.5f, std::sin(float(i)) * 9.f});
+            auto* ps = fx->AddComponent<ParticleSystem>();
+            ps->settings().emissionRate = 60.f;
+            ps->settings().startColor = {1, 0.8f, 0.2f, 1};
+            ps->settings().endColor = {0.9f, 0.2f, 0.05f, 0};
+            ps->Play();
+            for (int k = 0; k < 120; ++k) ps->Simulate(1.f / 60.f);
+        }
+        ok = true;
+    }
+    ~BattleScene() {
+        World::Get().Clear();
+        Renderer::Shutdown();
+        window.Close();
+    }
+};
+
+void BM_BattleFrame(benchmark::State& state) {
+    BattleScene scene;
+    if (!scene.ok) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    Renderer::Render(1280, 720);  // first frame uploads meshes and textures
+    glFinish();
+    for (auto _ : state) {
+        World::Get().Frame(1.f / 60.f);
+        Renderer::Render(1280, 720);
+        glFinish();
+    }
+    const RenderStats& s = Renderer::Stats();
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["shadow_draw_calls"] = s.shadowDrawCalls;
+    state.counters["instances"] = s.instances;
+    state.counters["triangles"] = s.triangles;
+    state.counters["objects"] = double(World::Get().objectCount());
+}
+BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
