@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tw {
 
@@ -18,16 +19,26 @@ constexpr double kDueSlackSeconds = 1e-6;
 
 struct Entry {
     double due;
-    uint64_t seq;       // breaks ties in queue order
-    uint64_t queuedIn;  // Update() count when queued
+    uint64_t seq;  // breaks ties in queue order
     uint32_t slot;
     uint32_t gen;
 };
 
-// Min-heap order on (due, seq).
-struct Later {
-    bool operator()(const Entry& a, const Entry& b) const {
-        return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+// Timed waits in an unsorted list with its earliest due time: a frame with
+// nothing due costs one comparison, and a frame with something due costs one
+// pass over the list. Measured cheaper than a binary heap, whose pops
+// mispredict branches, at the few thousand waiters a game has.
+struct TimedList {
+    std::vector<Entry> entries;
+    double earliest = std::numeric_limits<double>::infinity();
+
+    void Add(const Entry& e) {
+        entries.push_back(e);
+        earliest = std::min(earliest, e.due);
+    }
+    void Clear() {
+        entries.clear();
+        earliest = std::numeric_limits<double>::infinity();
     }
 };
 
@@ -45,12 +56,11 @@ struct Scheduler {
     size_t live = 0;
 
     std::vector<Entry> nextFrame, nextFrameRun;
-    std::vector<Entry> gameTime, realTime;  // heaps
+    TimedList gameTime, realTime;
     std::vector<Entry> conditions, conditionsRun;
-    std::vector<Entry> deferred;
+    std::vector<Entry> due;
 
     uint64_t seq = 0;
-    uint64_t updates = 0;
     bool updating = false;
 
     bool Stale(const Entry& e) const {
@@ -70,7 +80,7 @@ struct Scheduler {
         slots[i].wait = w;
         w->slot = i;
         ++live;
-        return Entry{due, seq++, updates, i, slots[i].gen};
+        return Entry{due, seq++, i, slots[i].gen};
     }
 
     void Release(ScheduledWait* w) {
@@ -90,30 +100,40 @@ struct Scheduler {
         w->handle.resume();
     }
 
-    void RunHeap(std::vector<Entry>& heap, double now) {
-        deferred.clear();
-        while (!heap.empty() && heap.front().due <= now + kDueSlackSeconds) {
-            std::pop_heap(heap.begin(), heap.end(), Later{});
-            Entry e = heap.back();
-            heap.pop_back();
+    // Resumes the waits that are due, earliest first. Waits added while they run
+    // end later than now, so none of them is resumed by this same call.
+    void RunTimed(TimedList& list, double now) {
+        if (list.earliest > now + kDueSlackSeconds) return;
+        due.clear();
+        double earliest = std::numeric_limits<double>::infinity();
+        size_t kept = 0;
+        for (const Entry& e : list.entries) {
             if (Stale(e)) continue;
-            if (e.queuedIn == updates) {
-                deferred.push_back(e);
-                continue;
+            if (e.due <= now + kDueSlackSeconds) {
+                due.push_back(e);
+            } else {
+                earliest = std::min(earliest, e.due);
+                list.entries[kept++] = e;
             }
-            Resume(e);
         }
-        for (const Entry& e : deferred) {
-            if (Stale(e)) continue;
-            heap.push_back(e);
-            std::push_heap(heap.begin(), heap.end(), Later{});
+        list.entries.resize(kept);
+        list.earliest = earliest;
+        if (due.size() > 1)
+            std::sort(due.begin(), due.end(), [](const Entry& a, const Entry& b) {
+                return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+            });
+        // Resuming may queue new waits (into the list) or clear everything.
+        for (size_t i = 0; i < due.size(); ++i) {
+            const Entry e = due[i];
+            if (!Stale(e)) Resume(e);
         }
-        deferred.clear();
+        due.clear();
     }
 
     // Cancelled long waits leave stale entries behind; drop them once they pile up.
     void CompactIfNeeded() {
-        size_t queued = gameTime.size() + realTime.size() + conditions.size() + nextFrame.size();
+        size_t queued = gameTime.entries.size() + realTime.entries.size() + conditions.size() +
+                        nextFrame.size();
         if (queued < 2 * live + 256) return;
         auto drop = [this](std::vector<Entry>& v) {
             v.erase(std::remove_if(v.begin(), v.end(), [this](const Entry& e) { return Stale(e); }),
@@ -121,10 +141,8 @@ struct Scheduler {
         };
         drop(nextFrame);
         drop(conditions);
-        drop(gameTime);
-        drop(realTime);
-        std::make_heap(gameTime.begin(), gameTime.end(), Later{});
-        std::make_heap(realTime.begin(), realTime.end(), Later{});
+        drop(gameTime.entries);
+        drop(realTime.entries);
     }
 };
 
@@ -155,17 +173,20 @@ void Schedule(ScheduledWait* w) {
     }
     Scheduler& s = S();
     double amount = std::isnan(w->seconds) ? 0.0 : std::max(0.0, w->seconds);
-    switch (w->kind) {
+    // A delay that is already over waits for the next Update(), exactly like
+    // NextFrame.
+    WaitKind kind = w->kind;
+    if ((kind == WaitKind::GameTime || kind == WaitKind::RealTime) && amount <= kDueSlackSeconds)
+        kind = WaitKind::NextFrame;
+    switch (kind) {
         case WaitKind::NextFrame:
             s.nextFrame.push_back(s.Acquire(w, 0.0));
             break;
         case WaitKind::GameTime:
-            s.gameTime.push_back(s.Acquire(w, Time::time() + amount));
-            std::push_heap(s.gameTime.begin(), s.gameTime.end(), Later{});
+            s.gameTime.Add(s.Acquire(w, Time::time() + amount));
             break;
         case WaitKind::RealTime:
-            s.realTime.push_back(s.Acquire(w, Time::unscaledTime() + amount));
-            std::push_heap(s.realTime.begin(), s.realTime.end(), Later{});
+            s.realTime.Add(s.Acquire(w, Time::unscaledTime() + amount));
             break;
         case WaitKind::Condition:
             s.conditions.push_back(s.Acquire(w, 0.0));
@@ -183,7 +204,6 @@ void TaskScheduler::Update() {
     Scheduler& s = S();
     if (s.updating) return;
     s.updating = true;
-    ++s.updates;
     s.CompactIfNeeded();
 
     // Waits queued while these run land in the member lists, for the next call.
@@ -194,8 +214,8 @@ void TaskScheduler::Update() {
     }
     s.nextFrameRun.clear();
 
-    s.RunHeap(s.gameTime, Time::time());
-    s.RunHeap(s.realTime, Time::unscaledTime());
+    s.RunTimed(s.gameTime, Time::time());
+    s.RunTimed(s.realTime, Time::unscaledTime());
 
     s.conditionsRun.swap(s.conditions);
     for (size_t i = 0; i < s.conditionsRun.size(); ++i) {
@@ -240,8 +260,8 @@ void TaskScheduler::Clear() {
         }
     }
     s.nextFrame.clear();
-    s.gameTime.clear();
-    s.realTime.clear();
+    s.gameTime.Clear();
+    s.realTime.Clear();
     s.conditions.clear();
 }
 

@@ -136,6 +136,27 @@ TEST_F(TaskTest, ZeroDelayWaitsOneFrame) {
     EXPECT_TRUE(done);
 }
 
+Task<> DelayThenNote(float seconds, std::vector<std::string>* trace, std::string name) {
+    co_await tw::Delay(seconds);
+    trace->push_back(name);
+    // Queued inside Update with a delay that is already covered by this frame:
+    // still not resumed before the next Update.
+    co_await tw::Delay(0.01f);
+    trace->push_back(name + "+");
+}
+
+TEST_F(TaskTest, DelaysDueInOneFrameResumeEarliestFirstAndNeverTwicePerUpdate) {
+    std::vector<std::string> trace;
+    DelayThenNote(0.3f, &trace, "slow").Forget();
+    DelayThenNote(0.1f, &trace, "fast").Forget();
+    Frame(1.f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"fast", "slow"}));
+    Frame(0.f);
+    EXPECT_EQ(trace.size(), 2u) << "no time passed";
+    Frame(0.02f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"fast", "slow", "fast+", "slow+"}));
+}
+
 Task<int> WaitFor(std::function<bool()> cond, int* resumedAtFrame) {
     co_await tw::WaitUntil(std::move(cond));
     *resumedAtFrame = static_cast<int>(Time::frameCount());
