@@ -75,3 +75,10 @@ protected:
 
     std::filesystem::path dir_;
 };
+
+// Starts this test executable again running only the tests of filter, with extra
+// environment entries ("NAME=value") and pipeWriteEnd as its descriptor 3; its output goes
+// to /dev/null. Everything is prepared before fork, so the child runs nothing but
+// async-signal-safe calls until exec (other threads may hold locks at fork time).
+pid_t SpawnSelf(const std::string& filter, const std::vector<std::string>& extraEnv,
+                int pipeWriteEnd);

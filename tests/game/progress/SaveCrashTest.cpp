@@ -83,21 +83,10 @@ TEST_F(ProgressFixture, KilledWhileSavingNeverLosesMoreThanTheSaveInFlight) {
     long total = 0;
     for (int k = 0; k < kKills; ++k) {
         int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        pid_t pid = ::fork();
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        pid_t pid = SpawnSelf("SaveCrashChild.SaveLoop",
+                              {std::string(kChildFolderEnv) + "=" + dir_.string()}, fds[1]);
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::dup2(fds[1], kReportFd);
-            int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::setenv(kChildFolderEnv, dir_.c_str(), 1);
-            ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            const char* argv[] = {"/proc/self/exe", "--gtest_filter=SaveCrashChild.SaveLoop",
-                                  nullptr};
-            ::execv("/proc/self/exe", const_cast<char* const*>(argv));
-            std::_Exit(127);
-        }
         ::close(fds[1]);
         std::string pending;
         long last = -1;

@@ -23,22 +23,10 @@ constexpr int kReadyFd = 3;
 // Starts the child test in a mode; returns its pid and the read end of its ready pipe.
 std::pair<pid_t, int> StartChild(const std::string& folder, const char* mode) {
     int fds[2];
-    if (::pipe(fds) != 0) return {-1, -1};
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(fds[1], kReadyFd);
-        int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::setenv(kFolderEnv, folder.c_str(), 1);
-        ::setenv(kModeEnv, mode, 1);
-        // Tasks still waiting when a game ends are not leaks worth failing on here.
-        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        const char* argv[] = {"/proc/self/exe", "--gtest_filter=SaveQuitChild.ChangeThenQuit",
-                              nullptr};
-        ::execv("/proc/self/exe", const_cast<char* const*>(argv));
-        std::_Exit(127);
-    }
+    if (::pipe2(fds, O_CLOEXEC) != 0) return {-1, -1};
+    pid_t pid = SpawnSelf(
+        "SaveQuitChild.ChangeThenQuit",
+        {std::string(kFolderEnv) + "=" + folder, std::string(kModeEnv) + "=" + mode}, fds[1]);
     ::close(fds[1]);
     return {pid, fds[0]};
 }
