@@ -10,6 +10,7 @@
 #include "config/TroopsConfig.h"
 #include "config/TutorialsConfig.h"
 #include "config/UpgradeConfig.h"
+#include "config/WavesConfig.h"
 
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,7 @@ public:
         if (auto* i = config->IslandsOutside()) CheckIslands(*i);
         if (auto* a = config->Audio()) CheckAudio(*a);
         for (const std::string& path : loaded) CheckReferencedFiles(path);
+        CheckSceneWaves();
         for (auto& [ref, count] : repeats_)
             report_.warnings[missing_[ref]].message += fmt::format(" (named {} more times)", count);
     }
@@ -362,6 +364,62 @@ private:
         for (CommanderID id : EnumValues<CommanderID>())
             probe(Classify(SideID::Defense, DefenderID::Commander, id, EnumNone<AttackerID>()),
                   tw::EnumName(id), "_commanders");
+    }
+
+    // The waves live in island scenes (and templates): read every WavesConfig component.
+    void CheckSceneWaves() {
+        std::error_code ec;
+        for (const char* folder : {"scenes", "templates"}) {
+            fs::path root = fs::path(dir_) / folder;
+            if (!fs::is_directory(root, ec)) continue;
+            for (auto& entry : fs::recursive_directory_iterator(root, ec)) {
+                if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+                std::string rel = fs::relative(entry.path(), dir_, ec).generic_string();
+                std::ifstream in(entry.path());
+                tw::Json json = tw::Json::parse(in, nullptr, false);
+                if (json.is_discarded()) {
+                    report_.errors.push_back({rel, "", "not valid JSON"});
+                    continue;
+                }
+                FindWaves(rel, json, "");
+            }
+        }
+    }
+
+    struct WavesInScene {
+        WavesConfig waves;
+        std::string type;
+        bool enabled = true;
+        void Serialize(tw::Archive& ar) {
+            ar.Field("type", type);
+            ar.Field("enabled", enabled);
+            waves.Serialize(ar);
+        }
+    };
+
+    void FindWaves(const std::string& file, const tw::Json& node, const std::string& path) {
+        if (node.is_object()) {
+            auto type = node.find("type");
+            if (type != node.end() && type->is_string() && *type == "WavesConfig") {
+                WavesInScene record;
+                tw::Archive ar = tw::Archive::Reader(node, file);
+                ar.ShareErrors(&report_.errors);
+                ar.PushPath(path);
+                ar.ReadRecord(node, record);
+                const auto& waves = record.waves.Waves();
+                if (waves.empty())
+                    report_.errors.push_back({file, path, "an island needs at least one wave"});
+                else if (!waves.back().IsFinal())
+                    Warning(file, fmt::format("{}.waveConfigs[{}].isFinal", path, waves.size() - 1),
+                            "the last wave is not marked final");
+                return;
+            }
+            for (auto it = node.begin(); it != node.end(); ++it)
+                FindWaves(file, it.value(), path.empty() ? it.key() : path + "." + it.key());
+        } else if (node.is_array()) {
+            for (size_t i = 0; i < node.size(); ++i)
+                FindWaves(file, node[i], fmt::format("{}[{}]", path, i));
+        }
     }
 
     // Configuration files under config/ that the root never reaches are probably stale.

@@ -194,3 +194,32 @@ TEST(ContentCheck, MissingTemplatesAreWarningsOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ContentCheck, WavesInIslandScenesAreChecked) {
+    ContentCopy copy;
+    fs::create_directories(fs::path(copy.dir()) / "scenes");
+    copy.WriteText("scenes/island-test.scene.json", R"({"name": "Island-TEST", "objects": [
+      {"name": "Island", "components": [
+        {"type": "WavesConfig", "_reward": {"_type": 1, "_gemQuantity": 4},
+         "waveConfigs": [{"attackerId": 1000, "quantity": 6},
+                         {"attackerId": 2000, "quantity": 13, "isFinal": true}]}]}]})");
+    auto [rc, out] = copy.Check();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(Errors(out).find("error: scenes/island-test.scene.json: "
+                               "objects[0].components[0].waveConfigs[1].quantity: expected a value "
+                               "from 1 to 12, found 13"),
+              std::string::npos)
+        << out;
+
+    copy.WriteText("scenes/island-test.scene.json", R"({"name": "Island-TEST", "objects": [
+      {"name": "Island", "components": [
+        {"type": "WavesConfig", "waveConfigs": [{"attackerId": 7000, "quantity": 12}]}]}]})");
+    auto [rc2, out2] = copy.Check();
+    EXPECT_EQ(rc2, 0) << Errors(out2);
+    EXPECT_NE(out2.find("waveConfigs[0].isFinal: the last wave is not marked final"),
+              std::string::npos);
+}
+
+}  // namespace
