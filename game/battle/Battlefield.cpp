@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "flow/FlowTrace.h"
 #include "flow/GameManager.h"
+#include "flow/Wingman.h"
 
 #include <stdexcept>
 
@@ -67,6 +68,11 @@ tw::Task<> Battlefield::ClearBattle() {
     _unitsHolder = nullptr;
     _effectsHolder = nullptr;
     co_return;
+}
+
+void Battlefield::TurnTimescaleAffect(TimescaleService::AffectID affectID, bool isOn) {
+    if (_gameManager && _gameManager->Wingman())
+        _gameManager->Wingman()->timeScale()->TurnAffect(affectID, isOn);
 }
 
 void Battlefield::ChangeSelectTeam(DefenseTeam* defenseTeam) {

@@ -5,6 +5,7 @@
 
 #include "engine/async/Task.h"
 #include "engine/core/Component.h"
+#include "flow/TimescaleService.h"
 
 #include <cstdint>
 #include <vector>
@@ -41,6 +42,7 @@ public:
     tw::Task<> ClearBattle();
 
     void ChangeTapMode(TapMove tapMode) { _tap = tapMode; }
+    void TurnTimescaleAffect(TimescaleService::AffectID affectID, bool isOn);
 
     Island* island() const { return _island; }
     UnitsHolder* unitsHolder() const { return _unitsHolder; }

@@ -19,4 +19,7 @@ tw::Task<> Tweening::Fill(float& value, float durationSeconds) {
                                     [target](float v) { *target = v; }, 1.f, durationSeconds)
                          .SetTarget(target)};
     co_await guard.tween.AsTask();
+    // Killed before the end (its owner went away): whoever waits for the fill must not
+    // go on as if the bar had filled.
+    if (!guard.tween.IsComplete()) throw tw::TaskCanceledError();
 }

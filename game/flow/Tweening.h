@@ -7,6 +7,7 @@
 class Tweening {
 public:
     // Sets value to 0, then tweens it to 1 over durationSeconds; completes at 1. The
-    // tween is killed when the task is cancelled. The value must outlive the task.
+    // tween is killed when the task is cancelled; a tween killed from outside ends the
+    // task with TaskCanceledError. The value must outlive the task.
     static tw::Task<> Fill(float& value, float durationSeconds);
 };
