@@ -12,6 +12,9 @@
 // call that finished it (a scheduler Update, a TaskCompletionSource::SetResult...).
 // When it is cancelled, the coroutines awaiting it are destroyed as cancelled too.
 //
+// A lambda used as a coroutine must not capture: its captures live in the lambda
+// object, which is usually gone after the first suspension. Pass parameters.
+//
 // An exception that leaves a task nobody awaited (and nobody read through Result()
 // or Exception()) is logged once as an error, "Unobserved task exception: <what>",
 // when the last handle on the task goes away.
