@@ -221,3 +221,13 @@ TEST_F(LumoSaveTest, AStartAfterACutBetweenTheRenamesKeepsTheNewerSave) {
     EXPECT_EQ(Progress::data()->map().LastTutorialShow(), TutorialID::MapTapCommander);
     EXPECT_EQ(Read("hashcode.sav"), LumoSave::GetHashCodeString(newer));
 }
+
+TEST_F(LumoSaveTest, TheGameEndingBeforeTheDelayStillLeavesItsNewGameOnDisk) {
+    // Three frames of 1/60 s: far less than the save delay.
+    const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + TW_TIDEWATCH_EXE +
+                            " --headless --seconds 0.05 --data-dir '" + dir_.string() +
+                            "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(Read("data.sav"), kNewGameText);
+    EXPECT_EQ(Read("hashcode.sav"), LumoSave::GetHashCodeString(kNewGameText));
+}
