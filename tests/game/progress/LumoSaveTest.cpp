@@ -231,3 +231,24 @@ TEST_F(LumoSaveTest, TheGameEndingBeforeTheDelayStillLeavesItsNewGameOnDisk) {
     EXPECT_EQ(Read("data.sav"), kNewGameText);
     EXPECT_EQ(Read("hashcode.sav"), LumoSave::GetHashCodeString(kNewGameText));
 }
+
+TEST_F(LumoSaveTest, AFailedWriteIsReportedAndTheNextChangeSavesAgain) {
+    Progress::Setup();
+    SettleSaves();
+    // A folder where the temporary data file must go makes every write fail.
+    std::filesystem::create_directories(dir_ / "data.sav.tmp");
+    tw::LogCapture log;
+    Progress::data()->inventory().OnEarn(CurrencyID::Coin, 3);
+    SettleSaves();
+    EXPECT_TRUE(log.Contains(tw::LogLevel::Error, "SaveAsync fail ID: "));
+    EXPECT_EQ(CountContaining(log, "SaveAsync end ID: "), 0);
+    EXPECT_EQ(Read("data.sav"), kNewGameText);
+    EXPECT_EQ(Progress::data()->inventory()[CurrencyID::Coin], 3);
+
+    std::filesystem::remove(dir_ / "data.sav.tmp");
+    Progress::data()->inventory().OnEarn(CurrencyID::Coin, 1);
+    SettleSaves();
+    EXPECT_EQ(CountContaining(log, "SaveAsync end ID: "), 1);
+    EXPECT_NE(Read("data.sav").find(R"("m_values":[4,0])"), std::string::npos);
+    EXPECT_EQ(Read("hashcode.sav"), LumoSave::GetHashCodeString(Read("data.sav")));
+}

@@ -1,5 +1,6 @@
 #include "progress/save/SaveFiles.h"
 #include "progress/save/SaveHash.h"
+#include "progress/save/SaveWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -157,4 +158,34 @@ TEST_F(SaveFolder, KeepAsideNeverOverwritesAnEarlierCopy) {
     EXPECT_EQ(Get("data.sav.unreadable"), "first");
     EXPECT_EQ(Get("data.sav.unreadable-2"), "second");
     EXPECT_EQ(Get("data.sav"), "second");
+}
+
+TEST_F(SaveFolder, TheWriterWritesTheNewestTextAndAccountsForEveryJob) {
+    Put("data.sav", "");
+    Put("hashcode.sav", "");
+    std::vector<SaveWriter::Outcome> outcomes;
+    {
+        SaveWriter writer;
+        for (int id = 0; id < 20; ++id) {
+            std::string text = "{\"n\":" + std::to_string(id) + "}";
+            writer.Submit({id, dir_.string(), text, HashCodeText(text)});
+        }
+        writer.WaitIdle();
+        EXPECT_TRUE(writer.idle());
+        outcomes = writer.TakeOutcomes();
+    }
+    EXPECT_EQ(Get("data.sav"), "{\"n\":19}");
+    EXPECT_EQ(Get("hashcode.sav"), HashCodeText("{\"n\":19}"));
+    // Each job is either written or replaced by a newer one, once; the newest is written.
+    ASSERT_EQ(outcomes.size(), 20u);
+    std::vector<int> seen(20, 0);
+    for (const auto& o : outcomes) {
+        ++seen[o.id];
+        if (!o.replaced) {
+            EXPECT_EQ(o.result.status, WriteStatus::Written) << o.id;
+        }
+    }
+    for (int id = 0; id < 20; ++id) EXPECT_EQ(seen[id], 1) << id;
+    EXPECT_FALSE(outcomes.back().replaced);
+    EXPECT_EQ(outcomes.back().id, 19);
 }
