@@ -227,7 +227,10 @@ std::shared_ptr<Mesh> Mesh::CreatePrimitive(PrimitiveType type, int segments) {
 std::shared_ptr<Mesh> Mesh::GetPrimitive(PrimitiveType type) {
     static std::map<PrimitiveType, std::shared_ptr<Mesh>> shared;
     auto& m = shared[type];
-    if (!m) m = CreatePrimitive(type);
+    // Low-poly on purpose: hundreds of troops are made of these.
+    if (!m)
+        m = CreatePrimitive(
+            type, type == PrimitiveType::Sphere || type == PrimitiveType::Capsule ? 10 : 12);
     return m;
 }
 

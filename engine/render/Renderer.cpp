@@ -108,7 +108,7 @@ struct State {
     unsigned depthProgram = 0;
     int depthLightViewProjection = -1;
     unsigned shadowFbo = 0, shadowTexture = 0;
-    int shadowSize = 2048;
+    int shadowSize = 1024;
     std::vector<unsigned> instanceBuffers;
     size_t nextBuffer = 0;
     RenderStats stats;
