@@ -8,6 +8,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/core/World.h"
 #include "flow/FlowTrace.h"
 #include "flow/GameManager.h"
@@ -103,12 +104,13 @@ void CameraManager::ApplyUpdate() {
     glm::vec3 target(_center.x, _center.y - _radius * std::tan(glm::radians(_alphaBase)),
                      _center.z);
     _cameraForward = target - _cameraPosition;
-    for (tw::GameObject* cam : {mainCamera, fogCamera}) {
+    // The fog camera takes exactly what the main camera gets.
+    for (tw::Camera* cam : {mainCamera, fogCamera}) {
         if (!cam) continue;
         cam->transform().SetPosition(_cameraPosition);
         cam->transform().SetRotation(tw::LookRotation(_cameraForward));
+        cam->SetOrthographicSize(_orthoSize);
     }
-    // The orthographic size goes to the camera components once the renderer has them.
 }
 
 TW_COMPONENT(CameraManager)

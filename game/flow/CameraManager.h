@@ -11,7 +11,7 @@
 #include <cstdint>
 
 namespace tw {
-class GameObject;
+class Camera;
 }
 
 class CameraManager : public tw::Component {
@@ -29,8 +29,8 @@ public:
     void LateUpdate() override;
     void Serialize(tw::Archive& ar) override;
 
-    tw::GameObject* MainCamera() const { return mainCamera; }
-    tw::GameObject* UICamera() const { return uiCamera; }
+    tw::Camera* MainCamera() const { return mainCamera; }
+    tw::Camera* UICamera() const { return uiCamera; }
     float zoom() const { return _orthoSize; }
     float orthoSizeMin() const { return _orthoSizeMin; }
     float orthoSizeMax() const { return _orthoSizeMax; }
@@ -45,9 +45,9 @@ private:
     void ZoomTo(float newSize, bool zoomingOut);
     void ApplyUpdate();
 
-    tw::GameObject* mainCamera = nullptr;
-    tw::GameObject* fogCamera = nullptr;
-    tw::GameObject* uiCamera = nullptr;
+    tw::Camera* mainCamera = nullptr;
+    tw::Camera* fogCamera = nullptr;
+    tw::Camera* uiCamera = nullptr;
     glm::vec3 _center{0.f};
     float _horizontalAlpha = 0.f;
     float _orthoSize = 0.f;

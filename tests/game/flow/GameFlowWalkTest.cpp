@@ -11,6 +11,7 @@
 #include "ui/screens/UIManager.h"
 
 #include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
 
 using State = GameManager::State;
 using Calls = std::vector<std::string>;
@@ -149,4 +150,6 @@ TEST_F(FlowFixture, CameraIsPlacedFromTheIslandSettings) {
     ASSERT_NE(cam->MainCamera(), nullptr);
     glm::vec3 camPos = cam->MainCamera()->transform().position();
     EXPECT_NEAR(glm::length(camPos - p), 0.f, 1e-4f);
+    EXPECT_FLOAT_EQ(cam->MainCamera()->orthographicSize(), cam->zoom());
+    EXPECT_TRUE(cam->MainCamera()->orthographic());
 }
