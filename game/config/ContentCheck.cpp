@@ -71,7 +71,7 @@ private:
                                   "audioConfig",    "tutorialsConfig"};
         const void* present[] = {c.Troops(),  c.TeamConfig(), c.TroopsAsset(), c.Chests(),
                                  c.Items(),   c.Materials(),  c.Upgrades(),    c.Common(),
-                                 c.Effects(), c.Fogs(),       c.Sprites(),     c.IslandsOutside(),
+                                 c.EffectsConfig(), c.Fogs(),       c.Sprites(),     c.IslandsOutside(),
                                  c.Audio(),   c.Tutorials()};
         for (size_t i = 0; i < std::size(required); ++i)
             if (!present[i]) Error(c, required[i], "missing: the game needs this configuration");

@@ -59,7 +59,7 @@ public:
     const MaterialsConfig* Materials() const { return materialsConfig.get(); }
     const UpgradesConfig* Upgrades() const { return upgradesConfig.get(); }
     const CommonConfig* Common() const { return commonConfig.get(); }
-    const EffectsConfig* Effects() const { return effectsConfig.get(); }
+    const ::EffectsConfig* EffectsConfig() const { return effectsConfig.get(); }
     const FogsConfig* Fogs() const { return fogsConfig.get(); }
     const SpritesConfig* Sprites() const { return spritesConfig.get(); }
     const IslandsOutsideConfig* IslandsOutside() const { return islandsOutsideConfig.get(); }
@@ -89,7 +89,7 @@ private:
     ConfigRef<MaterialsConfig> materialsConfig;
     ConfigRef<UpgradesConfig> upgradesConfig;
     ConfigRef<CommonConfig> commonConfig;
-    ConfigRef<EffectsConfig> effectsConfig;
+    ConfigRef<::EffectsConfig> effectsConfig;
     ConfigRef<FogsConfig> fogsConfig;
     ConfigRef<SpritesConfig> spritesConfig;
     ConfigRef<IslandsOutsideConfig> islandsOutsideConfig;
