@@ -26,6 +26,8 @@ struct State {
     std::set<int> awaited;           // requests whose routine waits for the outcome
     std::set<int> finished;          // outcomes of awaited requests not yet seen by them
     SaveWriter writer;
+    // Bumped by UseFolder: routines of an earlier folder end without touching the new one.
+    int generation = 0;
 
     // The last line of defence when the process ends without FlushPendingSave: a change
     // made less than the delay before exit is still written. Silent, because the log sink
@@ -88,17 +90,18 @@ void StartWrite(int id, std::string text, bool awaited) {
 }
 
 tw::Task<> SaveRoutine(int id) {
+    const int generation = S().generation;
     co_await tw::DelayUnscaledMs(LumoSave::saveDelayMs);
     // A newer request will write; a flush at quit may have written this one already.
-    if (LumoSave::lastSaveRequestID() != id) co_return;
+    if (S().generation != generation || LumoSave::lastSaveRequestID() != id) co_return;
     if (!S().pending || S().pending->id != id) co_return;
     Pending p = std::move(*S().pending);
     S().pending.reset();
     LogStage("start", id);
     StartWrite(id, p.serialise(), true);
-    co_await tw::WaitUntil([id] {
+    co_await tw::WaitUntil([id, generation] {
         CollectOutcomes();
-        return S().finished.erase(id) > 0;
+        return S().generation != generation || S().finished.erase(id) > 0;
     });
 }
 
@@ -127,6 +130,7 @@ void LumoSave::UseFolder(const std::string& folder) {
     S().pending.reset();
     S().awaited.clear();
     S().finished.clear();
+    ++S().generation;
     lastSaveRequestID_ = -1;
 }
 
