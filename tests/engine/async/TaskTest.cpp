@@ -286,6 +286,64 @@ TEST_F(TaskTest, AReusedTokenKeepsWorkingAcrossManyWaits) {
     EXPECT_EQ(count, 500);
 }
 
+enum class WaitKind { NextFrame, Delay, RealDelay, Condition };
+
+Task<> WaitOfKind(WaitKind kind, CancellationToken token, int* destroyed, bool* finished) {
+    Tracker tracker(destroyed);
+    switch (kind) {
+        case WaitKind::NextFrame:
+            co_await tw::NextFrame(token);
+            break;
+        case WaitKind::Delay:
+            co_await tw::Delay(1.f, token);
+            break;
+        case WaitKind::RealDelay:
+            co_await tw::DelayUnscaledMs(1000, token);
+            break;
+        case WaitKind::Condition:
+            co_await tw::WaitUntil([] { return false; }, token);
+            break;
+    }
+    *finished = true;
+}
+
+TEST_F(TaskTest, EveryKindOfWaitEndsSilentlyWhenItsTokenIsCancelled) {
+    for (WaitKind kind :
+         {WaitKind::NextFrame, WaitKind::Delay, WaitKind::RealDelay, WaitKind::Condition}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        CancellationSource cts;
+        int destroyed = 0;
+        bool finished = false;
+        Task<> t = WaitOfKind(kind, cts.Token(), &destroyed, &finished);
+        ASSERT_FALSE(t.IsCompleted());
+        cts.Cancel();
+        EXPECT_TRUE(t.IsCancelled());
+        EXPECT_EQ(destroyed, 1);
+        EXPECT_EQ(TaskScheduler::PendingCount(), 0u);
+        Frame(2.f);
+        EXPECT_FALSE(finished);
+    }
+    EXPECT_TRUE(log.Entries().empty());
+}
+
+Task<> CancelOther(CancellationSource cts) {
+    co_await tw::NextFrame();
+    cts.Cancel();
+}
+
+TEST_F(TaskTest, ATaskResumedByUpdateCanCancelOthersQueuedInTheSameUpdate) {
+    CancellationSource cts;
+    int destroyed = 0;
+    bool finished = false;
+    CancelOther(cts).Forget();
+    // Queued after the canceller, so still waiting when it runs.
+    Task<> victim = WaitOfKind(WaitKind::NextFrame, cts.Token(), &destroyed, &finished);
+    Frame(0.016f);
+    EXPECT_TRUE(victim.IsCancelled());
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(destroyed, 1);
+}
+
 Task<> ThrowAfterFrame(std::string what) {
     co_await tw::NextFrame();
     throw std::runtime_error(what);
