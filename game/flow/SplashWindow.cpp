@@ -7,12 +7,13 @@
 #include "flow/GameManager.h"
 #include "flow/Tweening.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Image.h"
 
 #include <cfenv>
 #include <cmath>
 
 void SplashWindow::Serialize(tw::Archive& ar) {
-    ar.Field("fillAmount", _fillAmount);
+    ar.Field("fillBar", fillBar_);
     ar.Field("homeSceneAR", homeSceneAR);
 }
 
@@ -38,6 +39,10 @@ void SplashWindow::PreConfigure() {
 void SplashWindow::Start() {
     PreConfigure();
     GameManager::LoadHomeFromSplash(this, homeSceneAR).Forget();
+}
+
+void SplashWindow::LateUpdate() {
+    if (fillBar_) fillBar_->SetFillAmount(_fillAmount);
 }
 
 void SplashWindow::OnDestroy() {

@@ -6,12 +6,14 @@
 #include "flow/AudioService.h"
 #include "flow/CameraManager.h"
 #include "flow/PersistentObjects.h"
+#include "flow/SplashWindow.h"
 #include "flow/TimescaleService.h"
 #include "flow/Wingman.h"
 #include "ui/screens/UIManager.h"
 
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Image.h"
 
 using State = GameManager::State;
 using Calls = std::vector<std::string>;
@@ -31,6 +33,13 @@ int CountOf(const std::vector<std::string>& v, const std::string& s) {
 TEST_F(FlowFixture, WholeWalkRunsEveryTransitionInOrder) {
     Boot();
     EXPECT_EQ(GameStateName(), "None");  // nothing but the splash yet
+    SplashWindow* splash = tw::World::Get().FindObjectOfType<SplashWindow>();
+    ASSERT_NE(splash, nullptr);
+    ASSERT_NE(splash->fillBar(), nullptr);
+    RunFrames(60);  // half the splash fill, eased
+    EXPECT_GT(splash->fillBar()->fillAmount(), 0.5f);
+    EXPECT_LT(splash->fillBar()->fillAmount(), 1.f);
+    EXPECT_FALSE(InState(State::Home));
     ASSERT_TRUE(RunUntil([&] { return Idle(State::Home); }));
     EXPECT_EQ(Take(), (Calls{"State.None", "Wingman.Setup", "UIManager.Setup", "Battlefield.Setup",
                              "State.Loading", "UIManager.PrepareHome", "State.Home",
