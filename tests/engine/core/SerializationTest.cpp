@@ -112,7 +112,9 @@ TEST_P(SerializationErrors, NameFilePathAndExpectation) {
     EXPECT_NE(e.message.find(c.message), std::string::npos) << e.message;
     // A bad top-level value leaves the default in place (elements of lists keep theirs).
     Record fresh;
-    if (std::string(c.path).find('[') == std::string::npos) EXPECT_EQ(Write(r), Write(fresh));
+    if (std::string(c.path).find('[') == std::string::npos) {
+        EXPECT_EQ(Write(r), Write(fresh));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
