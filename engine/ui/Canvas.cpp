@@ -6,6 +6,7 @@
 #include "engine/core/Screen.h"
 #include "engine/ui/UIRect.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tw {
@@ -16,6 +17,31 @@ TW_COMPONENT(GraphicRaycaster)
 
 void Canvas::Serialize(Archive& ar) {
     ar.Field("sortingOrder", sortingOrder_);
+}
+
+namespace {
+// Never destroyed: components may outlive static destruction (the world is torn down at exit).
+std::vector<Canvas*>& Registry() {
+    static auto* all = new std::vector<Canvas*>();
+    return *all;
+}
+}  // namespace
+
+const std::vector<Canvas*>& Canvas::All() {
+    return Registry();
+}
+
+void Canvas::OnEnable() {
+    auto& all = Registry();
+    if (std::find(all.begin(), all.end(), this) == all.end()) all.push_back(this);
+}
+
+void Canvas::OnDisable() {
+    std::erase(Registry(), this);
+}
+
+Canvas::~Canvas() {
+    std::erase(Registry(), this);
 }
 
 void Canvas::Awake() {

@@ -12,6 +12,8 @@
 
 #include <glm/glm.hpp>
 
+#include <vector>
+
 namespace tw {
 
 class Canvas : public Component {
@@ -19,6 +21,12 @@ public:
     void Serialize(Archive& ar) override;
     // Adds the UIRect a canvas needs when the object has none.
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    ~Canvas() override;
+
+    // Enabled canvases on active objects, in the order they were enabled.
+    static const std::vector<Canvas*>& All();
 
     int sortingOrder() const { return sortingOrder_; }
     void SetSortingOrder(int order) { sortingOrder_ = order; }

@@ -30,11 +30,13 @@ void EventSystem::Detach() {
 
 void EventSystem::Reset() {
     pointers_.clear();
+    releasedOverUI_.clear();
 }
 
 bool EventSystem::IsPointerOverUI(int pointerId) const {
-    auto it = pointers_.find(pointerId);
-    return it != pointers_.end() && it->second.overUI;
+    if (auto it = pointers_.find(pointerId); it != pointers_.end()) return it->second.overUI;
+    auto r = releasedOverUI_.find(pointerId);
+    return r != releasedOverUI_.end() && r->second;
 }
 
 namespace {
@@ -71,8 +73,7 @@ void CollectHits(GameObject& go, glm::vec2 canvasPoint, std::optional<Box2> clip
 void EventSystem::Raycast(glm::vec2 screenPoint, std::vector<GameObject*>& hits) const {
     hits.clear();
     if (!raycastEnabled_) return;
-    std::vector<Canvas*> all;
-    World::Get().FindObjectsOfType(all);
+    const std::vector<Canvas*>& all = Canvas::All();
     std::vector<CanvasEntry> roots;
     for (Canvas* c : all)
         if (auto* r = c->GetComponent<UIRect>(); r && c->isActiveAndEnabled() && !r->parentRect())
@@ -109,6 +110,7 @@ GameObject* EventSystem::Live(UIRect* rect) const {
 }
 
 void EventSystem::Process() {
+    releasedOverUI_.clear();
     for (int i = 0; i < Input::touchCount(); ++i) {
         const Touch& t = Input::GetTouch(i);
         PointerState* st = nullptr;
@@ -178,6 +180,7 @@ void EventSystem::Process() {
             e.dragObject = Live(st->drag);
             if (e.dragging && e.dragObject)
                 if (auto* h = GetHandler<IEndDragHandler>(e.dragObject)) h->OnEndDrag(e);
+            releasedOverUI_[t.id] = st->overUI;
             pointers_.erase(t.id);
         }
     }

@@ -50,7 +50,8 @@ public:
     // Pixels a pointer moves from its press before a drag begins.
     float dragThreshold() const { return dragThreshold_; }
     void SetDragThreshold(float pixels) { dragThreshold_ = pixels; }
-    // True while some pointer is pressed on a UI element.
+    // True when that pointer went down on a UI element, while it is held and in the
+    // frame it is released (so game code can ignore taps the UI took).
     bool IsPointerOverUI(int pointerId) const;
 
     // Forgets pointer state (tests, scene restarts).
@@ -74,6 +75,7 @@ private:
     GameObject* Live(UIRect* rect) const;
 
     std::map<int, PointerState> pointers_;
+    std::map<int, bool> releasedOverUI_;  // pointers released in the last Process
     bool raycastEnabled_ = true;
     float dragThreshold_ = 10.f;
     int callbackId_ = 0;

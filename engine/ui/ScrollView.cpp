@@ -55,14 +55,18 @@ void ScrollView::Serialize(Archive& ar) {
     ar.Field("scrollSensitivity", scrollSensitivity_);
 }
 
+UIRect* ScrollView::Content() const {
+    return UIRect::IsAlive(content_) ? content_ : nullptr;
+}
+
 UIRect* ScrollView::viewport() const {
     return viewport_ ? viewport_ : GetComponent<UIRect>();
 }
 
 ScrollView::Bounds ScrollView::ComputeBounds() const {
     Bounds b;
-    if (!content_) return b;
-    UIRect* parent = content_->parentRect();
+    if (!Content()) return b;
+    UIRect* parent = Content()->parentRect();
     UIFrame pf = parent ? parent->frame() : UIFrame{};
     auto toLocal = [&](const Box2& canvasBox) {
         glm::vec2 a = pf.ToLocal(canvasBox.min), c = pf.ToLocal(canvasBox.max);
@@ -70,10 +74,10 @@ ScrollView::Bounds ScrollView::ComputeBounds() const {
     };
     UIRect* view = viewport();
     b.view = toLocal(view ? view->canvasRect() : Box2{});
-    b.content = toLocal(content_->canvasRect());
+    b.content = toLocal(Content()->canvasRect());
     // Content smaller than the view behaves as if it were as large, grown around its pivot.
     glm::vec2 excess = b.view.size() - b.content.size();
-    glm::vec2 pivot = content_->pivot();
+    glm::vec2 pivot = Content()->pivot();
     for (int axis = 0; axis < 2; ++axis)
         if (excess[axis] > 0.f) {
             b.content.min[axis] -= excess[axis] * pivot[axis];
@@ -84,7 +88,7 @@ ScrollView::Bounds ScrollView::ComputeBounds() const {
 
 glm::vec2 ScrollView::CalculateOffset(glm::vec2 delta) const {
     glm::vec2 offset{0.f};
-    if (movementType_ == MovementType::Unrestricted || !content_) return offset;
+    if (movementType_ == MovementType::Unrestricted || !Content()) return offset;
     Bounds b = ComputeBounds();
     for (int axis = 0; axis < 2; ++axis) {
         if (axis == 0 ? !horizontal_ : !vertical_) continue;
@@ -101,23 +105,23 @@ glm::vec2 ScrollView::CalculateOffset(glm::vec2 delta) const {
 }
 
 void ScrollView::SetContentPosition(glm::vec2 p) {
-    if (!content_) return;
-    glm::vec2 cur = content_->anchoredPosition();
+    if (!Content()) return;
+    glm::vec2 cur = Content()->anchoredPosition();
     if (!horizontal_) p.x = cur.x;
     if (!vertical_) p.y = cur.y;
-    if (p != cur) content_->SetAnchoredPosition(p);
+    if (p != cur) Content()->SetAnchoredPosition(p);
 }
 
 glm::vec2 ScrollView::PointerInContentUnits(glm::vec2 screen) const {
-    UIRect* parent = content_ ? content_->parentRect() : nullptr;
-    Canvas* canvas = content_ ? content_->canvas() : nullptr;
+    UIRect* parent = Content() ? Content()->parentRect() : nullptr;
+    Canvas* canvas = Content() ? Content()->canvas() : nullptr;
     glm::vec2 c = canvas ? canvas->ScreenToCanvas(screen) : screen;
     return parent ? parent->frame().ToLocal(c) : c;
 }
 
 glm::vec2 ScrollView::normalizedPosition() const {
     glm::vec2 out{0.f};
-    if (!content_) return out;
+    if (!Content()) return out;
     Bounds b = ComputeBounds();
     for (int axis = 0; axis < 2; ++axis) {
         float hidden = b.content.size()[axis] - b.view.size()[axis];
@@ -135,15 +139,15 @@ void ScrollView::SetNormalizedPosition(glm::vec2 p) {
 }
 
 void ScrollView::SetNormalizedAxis(float value, int axis) {
-    if (!content_) return;
+    if (!Content()) return;
     Bounds b = ComputeBounds();
     float hidden = b.content.size()[axis] - b.view.size()[axis];
     float contentMin = b.view.min[axis] - value * hidden;
-    glm::vec2 pos = content_->anchoredPosition();
+    glm::vec2 pos = Content()->anchoredPosition();
     float target = pos[axis] + contentMin - b.content.min[axis];
     if (std::abs(pos[axis] - target) > 0.01f) {
         pos[axis] = target;
-        content_->SetAnchoredPosition(pos);
+        Content()->SetAnchoredPosition(pos);
         velocity_[axis] = 0.f;
     }
 }
@@ -153,18 +157,18 @@ void ScrollView::OnInitializePotentialDrag(PointerEventData&) {
 }
 
 void ScrollView::OnBeginDrag(PointerEventData& e) {
-    if (!content_ || !isActiveAndEnabled()) return;
+    if (!Content() || !isActiveAndEnabled()) return;
     dragging_ = true;
     // From the press point, not where the drag threshold was crossed: the content stays
     // under the finger and a quick flick does not lose its first stretch.
     pointerStart_ = PointerInContentUnits(e.pressPosition);
-    contentStart_ = content_->anchoredPosition();
+    contentStart_ = Content()->anchoredPosition();
 }
 
 void ScrollView::OnDrag(PointerEventData& e) {
-    if (!dragging_ || !content_ || !isActiveAndEnabled()) return;
+    if (!dragging_ || !Content() || !isActiveAndEnabled()) return;
     glm::vec2 pos = contentStart_ + (PointerInContentUnits(e.position) - pointerStart_);
-    glm::vec2 offset = CalculateOffset(pos - content_->anchoredPosition());
+    glm::vec2 offset = CalculateOffset(pos - Content()->anchoredPosition());
     pos += offset;
     if (movementType_ == MovementType::Elastic) {
         Bounds b = ComputeBounds();
@@ -179,7 +183,7 @@ void ScrollView::OnEndDrag(PointerEventData&) {
 }
 
 void ScrollView::OnScroll(PointerEventData& e) {
-    if (!content_ || !isActiveAndEnabled() || scrollSensitivity_ == 0.f) return;
+    if (!Content() || !isActiveAndEnabled() || scrollSensitivity_ == 0.f) return;
     // A wheel turned away from the user shows what lies above: the content moves down.
     glm::vec2 delta{e.scrollDelta.x, -e.scrollDelta.y};
     if (vertical_ && !horizontal_) {
@@ -190,9 +194,9 @@ void ScrollView::OnScroll(PointerEventData& e) {
         if (std::abs(delta.y) > std::abs(delta.x)) delta.x = delta.y;
         delta.y = 0.f;
     }
-    glm::vec2 pos = content_->anchoredPosition() + delta * scrollSensitivity_;
+    glm::vec2 pos = Content()->anchoredPosition() + delta * scrollSensitivity_;
     if (movementType_ == MovementType::Clamped)
-        pos += CalculateOffset(pos - content_->anchoredPosition());
+        pos += CalculateOffset(pos - Content()->anchoredPosition());
     SetContentPosition(pos);
     scrolling_ = true;
 }
@@ -202,11 +206,11 @@ void ScrollView::LateUpdate() {
 }
 
 void ScrollView::Step(float dt) {
-    if (!content_) return;
+    if (!Content()) return;
     if (dt > 0.f) {
         glm::vec2 offset = CalculateOffset(glm::vec2(0.f));
         if (!dragging_ && (offset != glm::vec2(0.f) || velocity_ != glm::vec2(0.f))) {
-            glm::vec2 pos = content_->anchoredPosition();
+            glm::vec2 pos = Content()->anchoredPosition();
             for (int axis = 0; axis < 2; ++axis) {
                 if (movementType_ == MovementType::Elastic && offset[axis] != 0.f) {
                     float speed = velocity_[axis];
@@ -223,23 +227,23 @@ void ScrollView::Step(float dt) {
                 }
             }
             if (movementType_ == MovementType::Clamped)
-                pos += CalculateOffset(pos - content_->anchoredPosition());
+                pos += CalculateOffset(pos - Content()->anchoredPosition());
             SetContentPosition(pos);
         }
         if (dragging_ && inertia_) {
-            glm::vec2 fresh = (content_->anchoredPosition() - prevPosition_) / dt;
+            glm::vec2 fresh = (Content()->anchoredPosition() - prevPosition_) / dt;
             velocity_ += (fresh - velocity_) * std::min(dt * 10.f, 1.f);
         }
     }
     if (!horizontal_) velocity_.x = 0.f;
     if (!vertical_) velocity_.y = 0.f;
-    prevPosition_ = content_->anchoredPosition();
+    prevPosition_ = Content()->anchoredPosition();
     scrolling_ = false;
     NotifyIfMoved();
 }
 
 void ScrollView::NotifyIfMoved() {
-    glm::vec2 pos = content_->anchoredPosition();
+    glm::vec2 pos = Content()->anchoredPosition();
     bool moved = !haveLastPosition_ || pos != lastPosition_;
     bool first = !haveLastPosition_;
     lastPosition_ = pos;

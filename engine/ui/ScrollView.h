@@ -33,7 +33,7 @@ public:
     void Serialize(Archive& ar) override;
     void LateUpdate() override;
 
-    UIRect* content() const { return content_; }
+    UIRect* content() const { return Content(); }
     void SetContent(UIRect* r) { content_ = r; }
     // The visible area; the scroll view's own rectangle when unset.
     UIRect* viewport() const;
@@ -95,6 +95,9 @@ private:
     void SetNormalizedAxis(float value, int axis);
     glm::vec2 PointerInContentUnits(glm::vec2 screen) const;
     void NotifyIfMoved();
+
+    // The content while it exists (it may be destroyed before the scroll view).
+    UIRect* Content() const;
 
     UIRect* content_ = nullptr;
     UIRect* viewport_ = nullptr;

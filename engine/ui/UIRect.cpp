@@ -13,9 +13,10 @@ namespace tw {
 TW_COMPONENT(UIRect)
 
 namespace {
+// Never destroyed: rectangles may outlive static destruction (the world is torn down at exit).
 std::unordered_set<const UIRect*>& LiveRects() {
-    static std::unordered_set<const UIRect*> live;
-    return live;
+    static auto* live = new std::unordered_set<const UIRect*>();
+    return *live;
 }
 }  // namespace
 

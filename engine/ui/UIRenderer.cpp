@@ -125,8 +125,7 @@ size_t UIRenderer::lastTriangles() {
 
 void UIRenderer::Collect(UIDrawList& out, int widthPx, int heightPx) {
     out.Clear();
-    std::vector<Canvas*> all;
-    World::Get().FindObjectsOfType(all);
+    const std::vector<Canvas*>& all = Canvas::All();
     std::vector<Canvas*> roots;
     for (Canvas* c : all)
         if (auto* r = c->GetComponent<UIRect>(); r && c->isActiveAndEnabled() && !r->parentRect())

@@ -185,6 +185,19 @@ TEST_F(EventRoutingTest, DragTakesThePointerFromAPressedChild) {
     EXPECT_THAT(log, IsEmpty());
 }
 
+TEST_F(EventRoutingTest, GameCodeCanTellTapsTheUiTook) {
+    pointer.Down(Screen(250, 250));
+    EXPECT_TRUE(tw::EventSystem::Get().IsPointerOverUI(0));
+    pointer.Up(Screen(900, 900));  // released off the UI: still a UI press
+    EXPECT_TRUE(tw::EventSystem::Get().IsPointerOverUI(0));
+    pointer.Idle();
+    EXPECT_FALSE(tw::EventSystem::Get().IsPointerOverUI(0));
+    pointer.Down(Screen(900, 900));
+    EXPECT_FALSE(tw::EventSystem::Get().IsPointerOverUI(0));
+    pointer.Up(Screen(250, 250));
+    EXPECT_FALSE(tw::EventSystem::Get().IsPointerOverUI(0));
+}
+
 TEST_F(EventRoutingTest, ClickOnlyHandlerTakesThePress) {
     tw::GameObject* chip =
         MakeImage("Chip", canvas, {{0, 0}, {0, 0}, {0, 0}, {1000, 100}, {50, 50}});
