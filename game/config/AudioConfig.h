@@ -5,7 +5,7 @@
 #include "config/Classify.h"
 #include "config/ConfigRef.h"
 #include "config/Identifiers.h"
-#include "config/RandomPick.h"
+#include "util/OrvelExtensions.h"
 #include "util/SerializableDictionary.h"
 
 #include "engine/core/Archive.h"
@@ -32,10 +32,10 @@ public:
     const AudioClipRef& StartWaves(AttackerID id) const { return _startWaves.Get(id); }
     const AudioClipRef& FinalWave() const { return _finalWave; }
     const AudioClipRef& ThrowTorch() const { return _throwTorch; }
-    const AudioClipRef* TeamSelect() const { return RandomPick(_teamSelects); }
-    const AudioClipRef* AreaSelect() const { return RandomPick(_areaSelects); }
+    const AudioClipRef* TeamSelect() const { return OvRandomElement(_teamSelects); }
+    const AudioClipRef* AreaSelect() const { return OvRandomElement(_areaSelects); }
     const AudioClipRef& RecoverDone() const { return _recoverDone; }
-    const AudioClipRef* LastHit() const { return RandomPick(_lastHits); }
+    const AudioClipRef* LastHit() const { return OvRandomElement(_lastHits); }
 
     void Serialize(tw::Archive& ar) {
         ar.Field("_boatGore", _boatGore);
@@ -70,7 +70,7 @@ public:
     const AudioClipRef& UpgradeBtn() const { return _upgradeBtn; }
     const AudioClipRef& DeployBtn() const { return _deployBtn; }
     const AudioClipRef& CommonBtn() const { return _commonBtn; }
-    const AudioClipRef* RecoverBtn() const { return RandomPick(_recoversBtn); }
+    const AudioClipRef* RecoverBtn() const { return OvRandomElement(_recoversBtn); }
     const AudioClipRef& RestartBtn() const { return _restartBtn; }
     const AudioClipRef& ContinueBtn() const { return _continueBtn; }
 
@@ -98,7 +98,7 @@ private:
 class TroopSoundConfig {
 public:
     const AudioClipRef& Run() const { return _run; }
-    const AudioClipRef* Attack() const { return RandomPick(_attack); }
+    const AudioClipRef* Attack() const { return OvRandomElement(_attack); }
     const AudioClipRef& Dead() const { return _dead; }
     const AudioClipRef& Skill() const { return _skill; }
     void Serialize(tw::Archive& ar) {

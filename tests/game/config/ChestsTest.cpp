@@ -1,6 +1,6 @@
 #include "config/ChestsConfig.h"
 #include "config/WavesConfig.h"
-#include "config/WeightedDraw.h"
+#include "util/RandomUtil.h"
 
 #include "engine/base/Log.h"
 
@@ -9,6 +9,12 @@
 #include <set>
 
 namespace {
+
+using Orvel::Util::RandomUtil;
+
+int PickWeightedIndex(std::vector<float> weights, float r) {
+    return RandomUtil::ElementForDraw(weights, r);
+}
 
 ChestConfig ItemChest(std::initializer_list<std::pair<ItemID, float>> weights) {
     ChestConfig chest;
@@ -111,12 +117,12 @@ TEST(Chests, GetChestByPosition) {
 }
 
 TEST(WeightedDraw, WalkCases) {
-    const float half[] = {0.5f, 0.5f};
+    const std::vector<float> half = {0.5f, 0.5f};
     EXPECT_EQ(PickWeightedIndex(half, 0.5f), 0);  // ties go to the earlier entry
     EXPECT_EQ(PickWeightedIndex(half, 0.50001f), 1);
     EXPECT_EQ(PickWeightedIndex(half, 0.f), 0);
     EXPECT_EQ(PickWeightedIndex(half, 1.f), 1);
-    const float skewed[] = {0.f, 0.3f, 0.7f};
+    const std::vector<float> skewed = {0.f, 0.3f, 0.7f};
     EXPECT_EQ(PickWeightedIndex(skewed, 0.f), 0);  // r = 0 meets a zero weight
     EXPECT_EQ(PickWeightedIndex(skewed, 0.0001f), 1);
     EXPECT_EQ(PickWeightedIndex(skewed, 0.31f), 2);
@@ -124,7 +130,7 @@ TEST(WeightedDraw, WalkCases) {
 
 TEST(WeightedDraw, FallingOffTheEndLogsAndGivesTheFirst) {
     tw::LogCapture log;
-    const float w[] = {0.2f, 0.3f};
+    const std::vector<float> w = {0.2f, 0.3f};
     EXPECT_EQ(PickWeightedIndex(w, 0.9f), 0);
     EXPECT_TRUE(log.Contains(tw::LogLevel::Error, "Can't find random element in this list"));
     log.Clear();
@@ -133,10 +139,10 @@ TEST(WeightedDraw, FallingOffTheEndLogsAndGivesTheFirst) {
 }
 
 TEST(WeightedDraw, RandomDrawsStayInsideAndSkipZeroWeights) {
-    const float w[] = {0.f, 1.f, 0.f, 3.f};
+    const std::vector<float> w = {0.f, 1.f, 0.f, 3.f};
     int counts[4] = {};
     tw::LogCapture log;
-    for (int i = 0; i < 4000; ++i) ++counts[RandomElementWithWeight(w)];
+    for (int i = 0; i < 4000; ++i) ++counts[RandomUtil::RandomElementWithWeight(w)];
     EXPECT_EQ(counts[2], 0);
     EXPECT_GT(counts[1], 0);
     EXPECT_GT(counts[3], counts[1]);  // three times the weight
