@@ -7,6 +7,7 @@
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/ShapeCasts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,17 +57,6 @@ bool PassesQuery(const btCollisionObject* o, uint32_t layerMask, QueryTriggers t
     if (triggers == QueryTriggers::Ignore && c->isTrigger()) return false;
     return true;
 }
-
-struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
-    RayCallback(const btVector3& from, const btVector3& to, uint32_t mask, QueryTriggers t)
-        : ClosestRayResultCallback(from, to), layerMask(mask), triggers(t) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return PassesQuery(static_cast<const btCollisionObject*>(proxy->m_clientObject), layerMask,
-                           triggers);
-    }
-    uint32_t layerMask;
-    QueryTriggers triggers;
-};
 
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     SweepCallback(const btVector3& from, const btVector3& to, uint32_t mask, QueryTriggers t)
@@ -264,19 +254,123 @@ void PhysicsWorld::Step(float seconds) {
     ++stepCount_;
 }
 
+namespace {
+
+// One ray or swept sphere against everything whose box it passes: closed-form tests for
+// boxes, spheres and capsules, Bullet's own for triangle meshes.
+struct CastQuery : btBroadphaseRayCallback {
+    glm::vec3 origin, dir;
+    float maxDistance, radius;
+    uint32_t layerMask;
+    QueryTriggers triggers;
+    const btCollisionWorld* world;
+    float best;
+    RaycastHit result;
+    bool found = false;
+
+    CastQuery(const glm::vec3& o, const glm::vec3& d, float maxDist, float r, uint32_t mask,
+              QueryTriggers t, const btCollisionWorld* w)
+        : origin(o),
+          dir(d),
+          maxDistance(maxDist),
+          radius(r),
+          layerMask(mask),
+          triggers(t),
+          world(w),
+          best(maxDist) {
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = d[i] == 0.f ? btScalar(BT_LARGE_FLOAT) : 1.f / d[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.f;
+        }
+        m_lambda_max = maxDist;
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!PassesQuery(obj, layerMask, triggers)) return true;
+        const btTransform& tr = obj->getWorldTransform();
+        const btCollisionShape* shape = obj->getCollisionShape();
+        const glm::mat3 rot = glm::mat3_cast(ToGlm(tr.getRotation()));
+        const glm::vec3 o = glm::transpose(rot) * (origin - ToGlm(tr.getOrigin()));
+        const glm::vec3 d = glm::transpose(rot) * dir;
+        float t = 0.f;
+        glm::vec3 n{0.f};
+        bool hit = false;
+        switch (shape->getShapeType()) {
+            case BOX_SHAPE_PROXYTYPE: {
+                const auto* box = static_cast<const btBoxShape*>(shape);
+                hit = casts::RayRoundedBox(o, d, ToGlm(box->getHalfExtentsWithMargin()), radius,
+                                           best, t, n);
+                break;
+            }
+            case SPHERE_SHAPE_PROXYTYPE: {
+                const auto* sph = static_cast<const btSphereShape*>(shape);
+                hit = casts::RaySphere(o, d, sph->getRadius() + radius, best, t, n);
+                break;
+            }
+            case CAPSULE_SHAPE_PROXYTYPE: {
+                const auto* cap = static_cast<const btCapsuleShape*>(shape);
+                const glm::vec3 half(0.f, cap->getHalfHeight(), 0.f);
+                hit = casts::RayCapsule(o, d, -half, half, cap->getRadius() + radius, best, t, n);
+                break;
+            }
+            case EMPTY_SHAPE_PROXYTYPE:
+                return true;
+            default:
+                return GeneralCast(obj);
+        }
+        if (!hit) return true;
+        Record(obj, t, rot * n);
+        return true;
+    }
+
+    void Record(const btCollisionObject* obj, float t, const glm::vec3& n) {
+        best = t;
+        found = true;
+        result.collider = ColliderOf(obj);
+        result.distance = t;
+        result.normal = glm::normalize(n);
+        result.point = origin + dir * t - result.normal * radius;
+    }
+
+    // Triangle meshes (and any other shape) through Bullet.
+    bool GeneralCast(const btCollisionObject* obj) {
+        const btVector3 from = ToBt(origin), to = ToBt(origin + dir * best);
+        const btTransform ft(btQuaternion::getIdentity(), from),
+            tt(btQuaternion::getIdentity(), to);
+        if (radius <= 0.f) {
+            btCollisionWorld::ClosestRayResultCallback cb(from, to);
+            btCollisionWorld::rayTestSingle(ft, tt, const_cast<btCollisionObject*>(obj),
+                                            obj->getCollisionShape(), obj->getWorldTransform(), cb);
+            if (cb.hasHit())
+                Record(obj, cb.m_closestHitFraction * best, ToGlm(cb.m_hitNormalWorld));
+        } else {
+            btSphereShape sphere(radius);
+            SweepCallback cb(from, to, layerMask, triggers);
+            btCollisionWorld::objectQuerySingle(
+                &sphere, ft, tt, const_cast<btCollisionObject*>(obj), obj->getCollisionShape(),
+                obj->getWorldTransform(), cb, 0.f);
+            if (cb.hasHit()) {
+                const float t = cb.m_closestHitFraction * best;
+                Record(obj, t, ToGlm(cb.m_hitNormalWorld));
+                result.point = ToGlm(cb.m_hitPointWorld);
+            }
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                            uint32_t layerMask, RaycastHit& hit, QueryTriggers triggers) const {
     glm::vec3 dir;
     float dist;
     if (!CastDirection(direction, maxDistance, dir, dist)) return false;
-    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * dist);
-    RayCallback cb(from, to, layerMask, triggers);
-    dynamics_->rayTest(from, to, cb);
-    if (!cb.hasHit()) return false;
-    hit.collider = ColliderOf(cb.m_collisionObject);
-    hit.point = ToGlm(cb.m_hitPointWorld);
-    hit.normal = glm::normalize(ToGlm(cb.m_hitNormalWorld));
-    hit.distance = cb.m_closestHitFraction * dist;
+    CastQuery q(origin, dir, dist, 0.f, layerMask, triggers, dynamics_);
+    dynamics_->getBroadphase()->rayTest(ToBt(origin), ToBt(origin + dir * dist), q);
+    if (!q.found) return false;
+    hit = q.result;
     return true;
 }
 
@@ -286,16 +380,11 @@ bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::
     glm::vec3 dir;
     float dist;
     if (!CastDirection(direction, maxDistance, dir, dist) || !(radius > 0.f)) return false;
-    btSphereShape sphere(radius);
-    btTransform from(btQuaternion::getIdentity(), ToBt(origin));
-    btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * dist));
-    SweepCallback cb(from.getOrigin(), to.getOrigin(), layerMask, triggers);
-    dynamics_->convexSweepTest(&sphere, from, to, cb);
-    if (!cb.hasHit()) return false;
-    hit.collider = ColliderOf(cb.m_hitCollisionObject);
-    hit.point = ToGlm(cb.m_hitPointWorld);
-    hit.normal = glm::normalize(ToGlm(cb.m_hitNormalWorld));
-    hit.distance = cb.m_closestHitFraction * dist;
+    CastQuery q(origin, dir, dist, radius, layerMask, triggers, dynamics_);
+    const btVector3 grow(radius, radius, radius);
+    dynamics_->getBroadphase()->rayTest(ToBt(origin), ToBt(origin + dir * dist), q, -grow, grow);
+    if (!q.found) return false;
+    hit = q.result;
     return true;
 }
 
