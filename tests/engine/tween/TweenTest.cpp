@@ -200,6 +200,37 @@ TEST_F(TweenTest, UnscaledTweenMovesWhileTheGameIsPausedAndAScaledOneDoesNot) {
     EXPECT_FLOAT_EQ(unscaled, 1.f);
 }
 
+TEST_F(TweenTest, OnStartFiresOnceAfterTheDelayAndOnUpdateEveryFrame) {
+    float v = 0.f;
+    int starts = 0, updates = 0;
+    FloatTween(&v, 1.f, 1.f).SetDelay(0.2f).OnStart([&] { ++starts; }).OnUpdate([&] { ++updates; });
+    Step(0.1f);
+    EXPECT_EQ(starts, 0);
+    EXPECT_EQ(updates, 0);
+    Step(0.1f, 5);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(updates, 5);
+    Step(1.f);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(updates, 6);
+    Step(1.f);
+    EXPECT_EQ(updates, 6) << "finished";
+}
+
+TEST_F(TweenTest, KillingATweenFromItsOwnCallbackIsSafe) {
+    float v = 0.f;
+    Tween t;
+    int kills = 0;
+    t = FloatTween(&v, 1.f, 1.f).SetEase(Ease::Linear).OnKill([&] { ++kills; });
+    t.OnUpdate([&] {
+        if (v >= 0.5f) t.Kill();
+    });
+    Step(0.25f, 8);
+    EXPECT_NEAR(v, 0.5f, 1e-4f);
+    EXPECT_EQ(kills, 1);
+    EXPECT_FALSE(t.IsActive());
+}
+
 TEST_F(TweenTest, PauseAndPlay) {
     float v = 0.f;
     Tween t = FloatTween(&v, 1.f, 1.f).SetEase(Ease::Linear);
