@@ -12,6 +12,7 @@
 #include "config/UpgradeConfig.h"
 #include "config/WavesConfig.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -49,6 +50,7 @@ public:
         if (auto* t = config->Tutorials()) CheckTutorials(*t);
         if (auto* i = config->IslandsOutside()) CheckIslands(*i);
         if (auto* a = config->Audio()) CheckAudio(*a);
+        if (config->TeamConfig() && config->Upgrades()) CheckTeamSize(*config);
         for (const std::string& path : loaded) CheckReferencedFiles(path);
         CheckSceneWaves();
         for (auto& [ref, count] : repeats_)
@@ -69,10 +71,10 @@ private:
                                   "upgradesConfig", "commonConfig",   "effectsConfig",
                                   "fogsConfig",     "spritesConfig",  "islandsOutsideConfig",
                                   "audioConfig",    "tutorialsConfig"};
-        const void* present[] = {c.Troops(),  c.TeamConfig(), c.TroopsAsset(), c.Chests(),
-                                 c.Items(),   c.Materials(),  c.Upgrades(),    c.Common(),
-                                 c.EffectsConfig(), c.Fogs(),       c.Sprites(),     c.IslandsOutside(),
-                                 c.Audio(),   c.Tutorials()};
+        const void* present[] = {
+            c.Troops(),    c.TeamConfig(),     c.TroopsAsset(), c.Chests(),        c.Items(),
+            c.Materials(), c.Upgrades(),       c.Common(),      c.EffectsConfig(), c.Fogs(),
+            c.Sprites(),   c.IslandsOutside(), c.Audio(),       c.Tutorials()};
         for (size_t i = 0; i < std::size(required); ++i)
             if (!present[i]) Error(c, required[i], "missing: the game needs this configuration");
         if (c.BoatARs().size() != EnumValues<BoatID>().size())
@@ -364,6 +366,47 @@ private:
         for (CommanderID id : EnumValues<CommanderID>())
             probe(Classify(SideID::Defense, DefenderID::Commander, id, EnumNone<AttackerID>()),
                   tw::EnumName(id), "_commanders");
+    }
+
+    // Team size upgrades are not clamped, but a team never fields more than 18 troops
+    // (the formation tables stop there): the largest reachable size must stay within.
+    void CheckTeamSize(const GameConfig& config) {
+        constexpr int kMaxTeamTroop = 18;
+        const TeamStatConfig& team = *config.TeamConfig();
+        const UpgradesConfig& u = *config.Upgrades();
+        const int base = team.TroopCount();
+        auto gain = [base](const UpgradeUnit& step) {
+            int sum = 0;
+            for (const UgradeUnitAffect& a : step.Affects())
+                if (a.AffectID() == UpgradeID::TeamTroopCount) sum += CalculateAddAmount(base, a);
+            return sum;
+        };
+        auto listGain = [&](const LevelList& steps) {
+            int sum = 0;
+            for (size_t i = 0; i < steps.size() && i < static_cast<size_t>(kLevelSteps); ++i)
+                sum += gain(steps[i]);
+            return sum;
+        };
+        int best = 0;
+        if (u.Commander())
+            for (auto& [id, step] : u.Commander()->commanders()) best = std::max(best, gain(step));
+        int bestClass = 0;
+        for (DefenderID id : {DefenderID::Infantry, DefenderID::Archer, DefenderID::Pike}) {
+            int g = (u.Class() ? listGain((*u.Class())[id]) : 0) +
+                    (u.Skill() ? listGain((*u.Skill())[id]) : 0);
+            bestClass = std::max(bestClass, g);
+        }
+        int bestItem = 0;
+        if (u.Item())
+            for (ItemID id : EnumValues<ItemID>())
+                bestItem = std::max(bestItem, listGain(u.Item()->GetItem(id)));
+        int largest = base + best + bestClass + bestItem;
+        if (largest > kMaxTeamTroop)
+            Error(team, "_troopCount",
+                  fmt::format(
+                      "with the best commander, class and item upgrades a team reaches {} troops; "
+                      "at most {} fit a formation",
+                      largest, kMaxTeamTroop));
     }
 
     // The waves live in island scenes (and templates): read every WavesConfig component.

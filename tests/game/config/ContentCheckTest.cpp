@@ -154,6 +154,10 @@ TEST(ContentCheck, BrokenCopiesFailNamingFileAndField) {
         {"island listed twice", "config/islands-outside.json",
          [](tw::Json& j) { j["_islands"][3]["_id"] = j["_islands"][1]["_id"]; },
          "config/islands-outside.json: _islands[3]._id: \"c1-island-02\" is listed twice"},
+        {"team grows past a formation", "config/team-stat.json",
+         [](tw::Json& j) { j["_troopCount"] = 16; },
+         "config/team-stat.json: _troopCount: with the best commander, class and item upgrades a "
+         "team reaches 19 troops"},
     };
     for (const BrokenCase& c : cases) {
         ContentCopy copy;
