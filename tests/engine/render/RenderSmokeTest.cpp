@@ -71,7 +71,7 @@ glm::vec3 Sample(const Texture& t, glm::ivec2 at) {
     return sum / float(n);
 }
 
-TEST(RenderSmoke, DemoSceneScreenshotShowsTheLitShadowedScene) {
+TEST(RenderSmoke, DemoSceneShowsTheLitShadowedSceneAndItsPanelTakesAClick) {
     DemoRun run = RunDemo("");
     ASSERT_EQ(run.status, 0) << run.output;
     ASSERT_TRUE(run.shot) << run.output;
@@ -106,6 +106,19 @@ TEST(RenderSmoke, DemoSceneScreenshotShowsTheLitShadowedScene) {
     glm::vec3 water = Sample(shot, run.probes["water"]);
     EXPECT_GT(water.b, water.r + 60.f);
     EXPECT_GT(water.b, water.g);
+
+    // The HUD panel over the 3D view: the scripted tap on its button was seen as a click,
+    // which fills the bar to its end.
+    for (const char* name : {"bar_start", "bar_end", "button"})
+        ASSERT_TRUE(run.probes.count(name)) << "no probe " << name << "\n" << run.output;
+    EXPECT_NE(run.output.find("clicked"), std::string::npos) << run.output;
+    glm::vec3 start = Sample(shot, run.probes["bar_start"]);
+    glm::vec3 end = Sample(shot, run.probes["bar_end"]);
+    EXPECT_LT(glm::distance(start, end), 30.f)
+        << "bar start " << start.r << "," << start.g << "," << start.b << " end " << end.r << ","
+        << end.g << "," << end.b;
+    glm::vec3 button = Sample(shot, run.probes["button"]);
+    EXPECT_GT(glm::distance(button, Sample(shot, run.probes["water"])), 60.f) << "button drawn";
 }
 
 TEST(RenderSmoke, UnwritableScreenshotFailsTheRun) {
