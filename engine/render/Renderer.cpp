@@ -104,6 +104,7 @@ struct SurfaceProgram {
 
 struct State {
     bool initialized = false;
+    uint32_t generation = 0;
     SurfaceProgram surface;
     unsigned depthProgram = 0;
     int depthLightViewProjection = -1;
@@ -338,7 +339,13 @@ void DrawBatches(DrawList& list, const CameraView& view, const glm::mat4& lightV
 
 bool Renderer::Initialize() {
     State& s = S();
-    if (s.initialized) return true;
+    if (s.initialized && s.generation == gl::generation()) return true;
+    if (s.initialized) {
+        // Made for a context that is gone: its names mean nothing in this one.
+        s.instanceBuffers.clear();
+        s.initialized = false;
+    }
+    s.generation = gl::generation();
     s.surface.id =
         gl::CompileProgram("surface", shaders::kSurfaceVertex, shaders::kSurfaceFragment);
     s.depthProgram = gl::CompileProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
@@ -389,7 +396,7 @@ bool Renderer::Initialize() {
 void Renderer::Shutdown() {
     State& s = S();
     if (!s.initialized) return;
-    if (gl::contextAlive()) {
+    if (gl::contextAlive() && s.generation == gl::generation()) {
         glDeleteProgram(s.surface.id);
         glDeleteProgram(s.depthProgram);
         glDeleteFramebuffers(1, &s.shadowFbo);
