@@ -256,6 +256,26 @@ void PhysicsWorld::Step(float seconds) {
 
 namespace {
 
+// Closest triangle of a mesh along a ray or swept sphere, in the mesh's space.
+struct MeshCast : btTriangleCallback {
+    glm::vec3 o, d;
+    float r, t;
+    glm::vec3 n{0.f};
+    bool found = false;
+    MeshCast(const glm::vec3& origin, const glm::vec3& dir, float radius, float maxT)
+        : o(origin), d(dir), r(radius), t(maxT) {}
+    void processTriangle(btVector3* tri, int, int) override {
+        float hit;
+        glm::vec3 hn;
+        if (casts::RayRoundedTriangle(o, d, ToGlm(tri[0]), ToGlm(tri[1]), ToGlm(tri[2]), r, t, hit,
+                                      hn)) {
+            t = hit;
+            n = hn;
+            found = true;
+        }
+    }
+};
+
 // One ray or swept sphere against everything whose box it passes: closed-form tests for
 // boxes, spheres and capsules, Bullet's own for triangle meshes.
 struct CastQuery : btBroadphaseRayCallback {
@@ -316,6 +336,23 @@ struct CastQuery : btBroadphaseRayCallback {
             }
             case EMPTY_SHAPE_PROXYTYPE:
                 return true;
+            case TRIANGLE_MESH_SHAPE_PROXYTYPE: {
+                MeshCast mc(o, d, radius, best);
+                auto* mesh = const_cast<btBvhTriangleMeshShape*>(
+                    static_cast<const btBvhTriangleMeshShape*>(shape));
+                const btVector3 from = ToBt(o), to = ToBt(o + d * best);
+                if (radius <= 0.f) {
+                    mesh->performRaycast(&mc, from, to);
+                } else {
+                    const btVector3 grow(radius, radius, radius);
+                    mesh->performConvexcast(&mc, from, to, -grow, grow);
+                }
+                if (!mc.found) return true;
+                t = mc.t;
+                n = mc.n;
+                hit = true;
+                break;
+            }
             default:
                 return GeneralCast(obj);
         }

@@ -139,4 +139,55 @@ bool RayRoundedBox(const glm::vec3& o, const glm::vec3& d, const glm::vec3& h, f
     return true;
 }
 
+bool RayRoundedTriangle(const glm::vec3& o, const glm::vec3& d, const glm::vec3& a,
+                        const glm::vec3& b, const glm::vec3& c, float r, float maxT, float& t,
+                        glm::vec3& n) {
+    glm::vec3 nrm = glm::cross(b - a, c - a);
+    const float len = glm::length(nrm);
+    if (len < 1e-12f) return false;
+    nrm /= len;
+    const glm::vec3 wound = nrm;  // the winding's own normal, for the inside test
+    float side = glm::dot(o - a, nrm);
+    if (side < 0.f) {
+        nrm = -nrm;
+        side = -side;
+    }
+    auto inside = [&](const glm::vec3& p) {
+        const glm::vec3 c0 = glm::cross(b - a, p - a), c1 = glm::cross(c - b, p - b),
+                        c2 = glm::cross(a - c, p - c);
+        return glm::dot(c0, wound) >= 0.f && glm::dot(c1, wound) >= 0.f &&
+               glm::dot(c2, wound) >= 0.f;
+    };
+    const float approach = -glm::dot(d, nrm);
+    if (side > r && approach > 0.f) {
+        const float hit = (side - r) / approach;
+        if (hit > maxT) return false;
+        if (inside(o + d * hit - nrm * r)) {
+            t = hit;
+            n = nrm;
+            return true;
+        }
+    } else if (side <= r && inside(o - nrm * side)) {
+        return false;  // starts touching the face
+    }
+    if (r <= 0.f) return false;
+    bool found = false;
+    float best = maxT;
+    glm::vec3 bestN{0.f};
+    const glm::vec3 edges[3][2] = {{a, b}, {b, c}, {c, a}};
+    for (const auto& e : edges) {
+        float hit;
+        glm::vec3 hn;
+        if (RayCapsule(o, d, e[0], e[1], r, best, hit, hn)) {
+            best = hit;
+            bestN = hn;
+            found = true;
+        }
+    }
+    if (!found) return false;
+    t = best;
+    n = bestN;
+    return true;
+}
+
 }  // namespace tw::casts

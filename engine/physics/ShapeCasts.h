@@ -17,4 +17,9 @@ bool RayCapsule(const glm::vec3& o, const glm::vec3& d, const glm::vec3& a, cons
 bool RayRoundedBox(const glm::vec3& o, const glm::vec3& d, const glm::vec3& h, float r, float maxT,
                    float& t, glm::vec3& n);
 
+// Ray (r = 0) or swept sphere against a two-sided triangle.
+bool RayRoundedTriangle(const glm::vec3& o, const glm::vec3& d, const glm::vec3& a,
+                        const glm::vec3& b, const glm::vec3& c, float r, float maxT, float& t,
+                        glm::vec3& n);
+
 }  // namespace tw::casts
