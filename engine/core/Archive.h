@@ -344,7 +344,7 @@ struct Serializer<std::vector<T>> {
         std::vector<T> out;
         out.reserve(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
-            a.PushPath("[" + std::to_string(i) + "]");
+            a.PushPath(fmt::format("[{}]", i));
             T item{};
             Serializer<T>::Read(a, j[i], item);
             out.push_back(std::move(item));
@@ -356,7 +356,7 @@ struct Serializer<std::vector<T>> {
     static Json Write(Archive& a, const std::vector<T>& v) {
         Json arr = Json::array();
         for (size_t i = 0; i < v.size(); ++i) {
-            a.PushPath("[" + std::to_string(i) + "]");
+            a.PushPath(fmt::format("[{}]", i));
             arr.push_back(Serializer<T>::Write(a, v[i]));
             a.PopPath();
         }

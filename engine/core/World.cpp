@@ -121,6 +121,13 @@ void World::OnComponentAttached(Component* c, GameObject::HookFlags flags) {
 
 void World::OnActiveChanged(Component* c) {
     if (suspended_ > 0 || c->destroying_) return;
+    // A hook that destroys something (even its own object) must not free it under
+    // the caller, e.g. AddComponent still returning the new component.
+    struct Depth {
+        int& d;
+        explicit Depth(int& v) : d(v) { ++d; }
+        ~Depth() { --d; }
+    } depth(hookDepth_);
     GameObject* go = c->gameObject_;
     if (go->activeInHierarchy_ && !c->awoken_) {
         c->awoken_ = true;
@@ -160,14 +167,14 @@ void World::RequestDestroy(GameObject* go) {
     if (go->destroying_) return;
     MarkDestroying(go);
     destroyObjects_.push_back(go);
-    if (!inFrame_ && suspended_ == 0) FlushDestroyed();
+    if (CanDestroyNow()) FlushDestroyed();
 }
 
 void World::RequestDestroy(Component* c) {
     if (c->destroying_) return;
     c->destroying_ = true;
     destroyComponents_.push_back(c);
-    if (!inFrame_ && suspended_ == 0) FlushDestroyed();
+    if (CanDestroyNow()) FlushDestroyed();
 }
 
 void World::Unregister(Component* c) {

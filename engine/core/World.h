@@ -94,6 +94,8 @@ private:
     void FlushDestroyed();
     void DestroyNow(GameObject* go);
     void MarkDestroying(GameObject* go);
+    // Outside a frame, destruction happens at once unless a hook or a loader is running.
+    bool CanDestroyNow() const { return !inFrame_ && suspended_ == 0 && hookDepth_ == 0; }
     void DestroyComponentNow(Component* c);
     void Unregister(Component* c);
     void CompactLists();
@@ -121,6 +123,8 @@ private:
     bool inFrame_ = false;
     bool listsDirty_ = false;
     int suspended_ = 0;
+    // Lifecycle hooks running right now; destruction waits until none is.
+    int hookDepth_ = 0;
     double fixedAccumulator_ = 0.0;
 };
 

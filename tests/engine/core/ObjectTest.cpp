@@ -130,6 +130,23 @@ TEST_F(ObjectTest, DestroyDuringAFrameWaitsForItsEnd) {
     EXPECT_NE(std::find(Journal().begin(), Journal().end(), "kid.OnDestroy"), Journal().end());
 }
 
+// A second copy of a single-instance component removes itself as it wakes.
+class DestroysInAwake : public Component {
+public:
+    int value = 0;
+    void Awake() override { GameObject::Destroy(&gameObject()); }
+};
+
+TEST_F(ObjectTest, DestroyFromAHookWaitsUntilTheCallerIsDone) {
+    GameObject* go = World::Get().CreateObject("dup");
+    auto* c = go->AddComponent<DestroysInAwake>();
+    c->value = 5;  // still alive: the destruction waits for the frame's end
+    EXPECT_TRUE(go->isDestroying());
+    EXPECT_EQ(World::Get().objectCount(), 1u);
+    Frame();
+    EXPECT_EQ(World::Get().objectCount(), 0u);
+}
+
 TEST_F(ObjectTest, FindComponentsIncludingInactive) {
     World& w = World::Get();
     GameObject* root = w.CreateObject("root");
