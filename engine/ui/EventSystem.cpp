@@ -47,25 +47,32 @@ struct CanvasEntry {
 };
 
 // Appends the raycast targets of a subtree in drawing order (later ones lie on top).
-void CollectHits(GameObject& go, glm::vec2 canvasPoint, std::optional<Box2> clip,
-                 std::vector<GameObject*>& out) {
+void CollectHits(GameObject& go, const UIFrame* parentFrame, glm::vec2 canvasPoint,
+                 std::optional<Box2> clip, std::vector<GameObject*>& out) {
     if (!go.activeInHierarchy()) return;
-    if (auto* group = go.GetComponent<CanvasGroup>();
-        group && group->enabled() && !group->blocksRaycasts())
-        return;
-    UIRect* rect = go.GetComponent<UIRect>();
+    UIRect* rect = nullptr;
+    CanvasGroup* group = nullptr;
+    RectMask* mask = nullptr;
+    Graphic* graphic = nullptr;
+    for (auto& c : go.components()) {
+        Component* raw = c.get();
+        if (!rect) rect = dynamic_cast<UIRect*>(raw);
+        if (!group) group = dynamic_cast<CanvasGroup*>(raw);
+        if (!mask) mask = dynamic_cast<RectMask*>(raw);
+        if (!graphic) graphic = dynamic_cast<Graphic*>(raw);
+    }
     if (!rect) return;
-    if (auto* mask = go.GetComponent<RectMask>(); mask && mask->enabled()) {
-        Box2 r = rect->canvasRect();
-        clip = clip ? clip->Intersect(r) : r;
-    }
-    bool inside = !clip || clip->Contains(canvasPoint);
-    if (inside) {
-        auto* g = go.GetComponent<Graphic>();
-        if (g && g->enabled() && g->raycastTarget() && g->Raycast(canvasPoint)) out.push_back(&go);
-    }
+    if (group && group->enabled() && !group->blocksRaycasts()) return;
+    UIFrame frame = parentFrame ? rect->FrameInParent(*parentFrame) : rect->frame();
+    Box2 box = frame.canvasRect();
+    if (mask && mask->enabled()) clip = clip ? clip->Intersect(box) : box;
+    // Masks only narrow: outside the clip nothing below can be hit.
+    if (clip && !clip->Contains(canvasPoint)) return;
+    if (graphic && graphic->enabled() && graphic->raycastTarget() &&
+        graphic->Raycast(canvasPoint, box))
+        out.push_back(&go);
     for (Transform* child : go.transform().children())
-        CollectHits(child->gameObject(), canvasPoint, clip, out);
+        CollectHits(child->gameObject(), &frame, canvasPoint, clip, out);
 }
 
 }  // namespace
@@ -87,7 +94,7 @@ void EventSystem::Raycast(glm::vec2 screenPoint, std::vector<GameObject*>& hits)
     for (auto& entry : roots) {
         if (!entry.canvas->receivesPointerEvents()) continue;
         std::vector<GameObject*> local;
-        CollectHits(entry.canvas->gameObject(), entry.canvas->ScreenToCanvas(screenPoint),
+        CollectHits(entry.canvas->gameObject(), nullptr, entry.canvas->ScreenToCanvas(screenPoint),
                     std::nullopt, local);
         hits.insert(hits.end(), local.rbegin(), local.rend());
     }

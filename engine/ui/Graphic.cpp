@@ -19,9 +19,8 @@ UIRect* Graphic::rectTransform() const {
     return GetComponent<UIRect>();
 }
 
-bool Graphic::Raycast(glm::vec2 canvasPoint) const {
-    UIRect* r = rectTransform();
-    return r && r->canvasRect().Contains(canvasPoint);
+bool Graphic::Raycast(glm::vec2 canvasPoint, const Box2& canvasRect) const {
+    return canvasRect.Contains(canvasPoint);
 }
 
 void CanvasGroup::Serialize(Archive& ar) {

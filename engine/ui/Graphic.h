@@ -33,8 +33,9 @@ public:
     void SetRaycastTarget(bool on) { raycastTarget_ = on; }
 
     UIRect* rectTransform() const;
-    // True when the point (canvas units) hits this element (inside its rectangle).
-    virtual bool Raycast(glm::vec2 canvasPoint) const;
+    // True when the point (canvas units) hits this element, whose rectangle in canvas
+    // units is given (default: inside the rectangle).
+    virtual bool Raycast(glm::vec2 canvasPoint, const Box2& canvasRect) const;
 
     // Appends the element's triangles in canvas units, colour multiplied by alpha
     // (the CanvasGroup alpha above it).

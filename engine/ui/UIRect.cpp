@@ -78,6 +78,10 @@ UIFrame UIRect::frame() const {
     } else {
         parent.rect = {glm::vec2(0.f), glm::vec2(float(Screen::width()), float(Screen::height()))};
     }
+    return FrameInParent(parent);
+}
+
+UIFrame UIRect::FrameInParent(const UIFrame& parent) const {
     glm::vec2 psize = parent.rect.size();
     glm::vec2 aMin = parent.rect.min + anchorMin_ * psize;
     glm::vec2 aMax = parent.rect.min + anchorMax_ * psize;

@@ -62,6 +62,9 @@ public:
     Canvas* canvas() const;
 
     UIFrame frame() const;
+    // This element's frame given its parent's (what frame() computes for each ancestor;
+    // tree walks pass the parent's frame down instead).
+    UIFrame FrameInParent(const UIFrame& parent) const;
     // Local rectangle relative to the pivot.
     Box2 rect() const { return frame().rect; }
     // Rectangle in canvas units.

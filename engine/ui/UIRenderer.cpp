@@ -64,9 +64,13 @@ void CollectTree(GameObject& go, float alpha, UIDrawList& list) {
         list.clip = list.clip ? list.clip->Intersect(r) : r;
     }
     if (!list.clip || !list.clip->empty()) {
-        for (auto& c : go.components())
-            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled())
-                g->BuildMesh(list, alpha);
+        // Elements wholly outside the mask are skipped (a long list shows a few rows);
+        // their children are still visited, as they may lie elsewhere.
+        bool culled = list.clip && list.clip->Intersect(rect->canvasRect()).empty();
+        if (!culled)
+            for (auto& c : go.components())
+                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled())
+                    g->BuildMesh(list, alpha);
         for (Transform* child : go.transform().children())
             CollectTree(child->gameObject(), alpha, list);
     }
