@@ -120,9 +120,9 @@ void NavCrowd::OnMeshChanged(NavMeshData* mesh) {
     av.weightToi = 2.5f;
     av.horizTime = 2.5f;
     av.gridSize = 33;
-    av.adaptiveDivs = 7;
+    av.adaptiveDivs = 5;
     av.adaptiveRings = 2;
-    av.adaptiveDepth = 5;
+    av.adaptiveDepth = 1;
     crowd_->setObstacleAvoidanceParams(0, &av);
     for (NavMeshAgent* a : agents_) {
         const glm::vec3 p = a->transform().position();
