@@ -2,10 +2,13 @@
 // sliced and half filled, a star icon, a radial cooldown ring, a title, a wallet line
 // with inline coin and gem sprites, and a Play button, all from the layout template
 // content/ui/demo_panel.template.json. A scripted tap presses the button on frame 10;
-// the click prints "clicked", fills the bar and relabels the button.
+// the click prints "clicked", fills the bar, relabels the button and plays the tap
+// sound (printed as "sound <clip>" from the audio device's record).
 //
 // It prints "probe NAME X Y" lines: pixels (from the top-left corner of the window)
 // where the window test expects known colours in the final screenshot.
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/base/Log.h"
 #include "engine/core/AppOptions.h"
 #include "engine/core/Assets.h"
@@ -60,11 +63,15 @@ void BuildPanel() {
     }
     auto* fill = Find(canvas, "Panel/SupplyBar/Fill")->GetComponent<tw::Image>();
     auto* caption = label->GetComponent<tw::Text>();
-    button->GetComponent<tw::Button>()->onClick.AddListener([fill, caption] {
+    auto* sounds = canvas->AddComponent<tw::AudioSource>();
+    button->GetComponent<tw::Button>()->onClick.AddListener([fill, caption, sounds] {
         std::printf("clicked\n");
-        std::fflush(stdout);
         fill->SetFillAmount(1.f);
         caption->SetText("Played");
+        sounds->PlayOneShot(tw::AssetRef("audio/sfx/tap.ogg"));
+        const auto& played = tw::AudioDevice::records();
+        if (!played.empty()) std::printf("sound %s\n", played.back().clip.c_str());
+        std::fflush(stdout);
     });
 
     tw::EventSystem::Get().Attach();
@@ -101,11 +108,14 @@ void BuildPanel() {
 }
 
 int RunUiDemo(const tw::AppOptions& options) {
+    tw::AudioDevice::Open(options.headless);
     int rc = tw::WindowApp::Run(options, BuildPanel);
     g_script.reset();
     tw::UIRenderer::Detach();
     tw::UIRenderer::ReleaseGpu();
     tw::EventSystem::Get().Detach();
+    tw::World::Get().Clear();
+    tw::AudioDevice::Close();
     return rc;
 }
 

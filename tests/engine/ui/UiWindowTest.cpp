@@ -41,6 +41,7 @@ TEST(UiWindow, PanelRendersAndScriptedClickArrives) {
     std::map<std::string, std::pair<int, int>> probes;
     std::array<int, 4> title{};
     bool clicked = false;
+    std::string sound;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream ls(line);
@@ -54,9 +55,12 @@ TEST(UiWindow, PanelRendersAndScriptedClickArrives) {
             ls >> name >> title[0] >> title[1] >> title[2] >> title[3];
         } else if (word == "clicked") {
             clicked = true;
+        } else if (word == "sound") {
+            ls >> sound;
         }
     }
     EXPECT_TRUE(clicked) << out;
+    EXPECT_EQ(sound, "audio/sfx/tap.ogg") << out;
 
     auto img = tw::Texture::LoadFromFile(shot);
     ASSERT_TRUE(img) << out;
