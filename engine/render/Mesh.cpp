@@ -228,9 +228,12 @@ std::shared_ptr<Mesh> Mesh::GetPrimitive(PrimitiveType type) {
     static std::map<PrimitiveType, std::shared_ptr<Mesh>> shared;
     auto& m = shared[type];
     // Low-poly on purpose: hundreds of troops are made of these.
-    if (!m)
-        m = CreatePrimitive(
-            type, type == PrimitiveType::Sphere || type == PrimitiveType::Capsule ? 10 : 12);
+    if (!m) {
+        bool round = type == PrimitiveType::Sphere || type == PrimitiveType::Capsule;
+        bool lathe = round || type == PrimitiveType::Cylinder || type == PrimitiveType::Cone;
+        m = CreatePrimitive(type, round ? 10 : 12);
+        if (lathe) m->SetShadowMesh(CreatePrimitive(type, 6));
+    }
     return m;
 }
 

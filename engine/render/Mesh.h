@@ -71,6 +71,11 @@ public:
     // Replaces the normals with per-triangle ones (flat low-poly look); splits vertices.
     void MakeFlat();
 
+    // A coarser stand-in drawn into the shadow map (the mesh itself when none); shared
+    // round primitives have one, since their shadows need far fewer triangles.
+    Mesh* shadowMesh() { return shadowMesh_ ? shadowMesh_.get() : this; }
+    void SetShadowMesh(std::shared_ptr<Mesh> mesh) { shadowMesh_ = std::move(mesh); }
+
     // GL: binds the vertex array (uploading first when needed). The instance attributes
     // (locations 3..8) read from instanceBuffer at byteOffset.
     void BindForDraw(unsigned instanceBuffer, size_t byteOffset);
@@ -79,6 +84,7 @@ private:
     void ComputeBounds();
 
     std::string name_;
+    std::shared_ptr<Mesh> shadowMesh_;
     std::vector<Vertex> vertices_;
     std::vector<uint32_t> indices_;
     glm::vec3 min_{0.f}, max_{0.f};

@@ -211,7 +211,7 @@ void RenderShadowMap(DrawList& list, const glm::mat4& lightVP) {
     std::map<Mesh*, std::vector<const InstanceData*>> byMesh;
     for (auto& b : list.batches())
         if (b.flags & kDrawCastShadows)
-            for (auto& inst : b.instances) byMesh[b.mesh].push_back(&inst);
+            for (auto& inst : b.instances) byMesh[b.mesh->shadowMesh()].push_back(&inst);
     s.scratch.clear();
     std::vector<std::pair<Mesh*, std::pair<size_t, size_t>>> ranges;
     for (auto& [mesh, items] : byMesh) {
@@ -249,16 +249,28 @@ void DrawBatches(DrawList& list, const CameraView& view, const glm::mat4& lightV
     auto& batches = list.batches();
     if (batches.empty()) return;
     for (auto& b : batches) {
-        const glm::vec3 p(b.instances.front().model[3]);
-        b.sortDepth = glm::dot(p - view.position, view.forward);
+        const glm::mat4& m = b.instances.front().model;
+        const glm::vec3 p(m[3]);
+        float depth = glm::dot(p - view.position, view.forward);
+        if (b.flags & kDrawTransparent) {
+            b.sortDepth = depth;
+        } else {
+            // Opaque batches go near to far so the depth test rejects hidden pixels before
+            // they are shaded; big surfaces (sea, ground) count by their far side and so
+            // come last, after what stands on them.
+            glm::vec3 ext = glm::max(glm::abs(b.mesh->boundsMin()), glm::abs(b.mesh->boundsMax()));
+            float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
+                                    glm::length(glm::vec3(m[2]))});
+            b.sortDepth = depth + glm::length(ext) * scale;
+        }
     }
-    // Opaque first (grouped by texture), then transparent far to near.
+    // Opaque first, then transparent far to near.
     std::stable_sort(batches.begin(), batches.end(),
                      [](const DrawList::Batch& a, const DrawList::Batch& b) {
                          bool ta = a.flags & kDrawTransparent, tb = b.flags & kDrawTransparent;
                          if (ta != tb) return !ta;
                          if (ta) return a.sortDepth > b.sortDepth;
-                         return a.texture < b.texture;
+                         return a.sortDepth < b.sortDepth;
                      });
     s.scratch.clear();
     std::vector<size_t> offsets;

@@ -123,12 +123,14 @@ struct BattleScene {
     }
 };
 
+// range(0): 1 with the sun's shadows, 0 without (to see what the shadow pass costs).
 void BM_BattleFrame(benchmark::State& state) {
     BattleScene scene;
     if (!scene.ok) {
         state.SkipWithError("no GL context");
         return;
     }
+    DirectionalLight::active()->SetShadows(state.range(0) != 0);
     Renderer::Render(1280, 720);  // first frame uploads meshes and textures
     glFinish();
     for (auto _ : state) {
@@ -143,6 +145,26 @@ void BM_BattleFrame(benchmark::State& state) {
     state.counters["triangles"] = s.triangles;
     state.counters["objects"] = double(World::Get().objectCount());
 }
-BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_BattleFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The frame's CPU side only: world update and collecting the draw lists, no GL.
+void BM_BattleUpdateAndCollect(benchmark::State& state) {
+    BattleScene scene;
+    if (!scene.ok) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    DrawList list;
+    CameraView view;
+    view.cullingMask = ~0u;
+    for (auto _ : state) {
+        World::Get().Frame(1.f / 60.f);
+        list.Clear();
+        for (Renderable* r : Renderable::All()) r->Collect(list, view);
+        benchmark::DoNotOptimize(list.instanceCount());
+    }
+    state.counters["instances"] = double(list.instanceCount());
+}
+BENCHMARK(BM_BattleUpdateAndCollect)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -115,3 +115,23 @@ TEST(MeshJson, FaultsNameTheFieldAndWhatWasExpected) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+TEST(PrimitiveShared, RoundPrimitivesCastShadowsWithACoarserMeshOfTheSameSize) {
+    for (PrimitiveType t : {PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder,
+                            PrimitiveType::Cone}) {
+        auto m = Mesh::GetPrimitive(t);
+        Mesh* s = m->shadowMesh();
+        ASSERT_NE(s, m.get()) << PrimitiveTypeName(t);
+        EXPECT_LT(s->triangleCount(), m->triangleCount()) << PrimitiveTypeName(t);
+        EXPECT_NEAR(s->boundsMax().y, m->boundsMax().y, 1e-5f);
+        EXPECT_NEAR(s->boundsMin().y, m->boundsMin().y, 1e-5f);
+    }
+    auto box = Mesh::GetPrimitive(PrimitiveType::Box);
+    EXPECT_EQ(box->shadowMesh(), box.get());
+}
+
+}  // namespace
+}  // namespace tw
