@@ -10,12 +10,14 @@
 #include "engine/render/Window.h"
 #include "engine/render/WindowApp.h"
 
+#include <SDL.h>
+
 namespace tw {
 namespace {
 
 // The window loop: the start callback runs with the context ready, the resolution
 // setting reaches the window, a quit request ends the run after the current frame,
-// and the screenshot of that last frame is written.
+// F12 saves a screenshot into the data folder, and the last frame goes to --screenshot.
 TW_GL_TEST(GLWindowApp, RunsFramesAppliesResolutionAndQuitsOnRequest) {
     if (!::tw::testing::InGlChild()) GTEST_SKIP() << "runs in the GL child";
     World::Get().Clear();
@@ -26,6 +28,11 @@ TW_GL_TEST(GLWindowApp, RunsFramesAppliesResolutionAndQuitsOnRequest) {
     auto shot = std::filesystem::temp_directory_path() /
                 ("tw-windowapp-" + std::to_string(getpid()) + ".png");
     options.screenshot = shot.string();
+    // F12 saves into the data folder.
+    auto data =
+        std::filesystem::temp_directory_path() / ("tw-windowapp-data-" + std::to_string(getpid()));
+    std::filesystem::remove_all(data);
+    options.dataDir = data.string();
     bool started = false, rendererReady = false;
     glm::ivec2 startSize{0};
     int64_t quitFrame = -1;
@@ -36,6 +43,12 @@ TW_GL_TEST(GLWindowApp, RunsFramesAppliesResolutionAndQuitsOnRequest) {
         startSize = {Screen::width(), Screen::height()};
         cb = World::Get().AddFrameCallback(FramePhase::Update, [&] {
             if (Time::frameCount() == 2) Screen::SetResolution(320, 200, false);
+            if (Time::frameCount() == 1) {
+                SDL_Event key{};
+                key.type = SDL_KEYDOWN;
+                key.key.keysym.sym = SDLK_F12;
+                SDL_PushEvent(&key);
+            }
             if (Time::frameCount() == 4) {
                 RunLoop::RequestQuit();
                 quitFrame = Time::frameCount();
@@ -55,6 +68,13 @@ TW_GL_TEST(GLWindowApp, RunsFramesAppliesResolutionAndQuitsOnRequest) {
     std::error_code ec;
     EXPECT_TRUE(std::filesystem::exists(shot, ec));
     std::filesystem::remove(shot, ec);
+    int saved = 0;
+    for (auto& e : std::filesystem::directory_iterator(data, ec))
+        if (e.path().filename().string().starts_with("screenshot-") &&
+            e.path().extension() == ".png")
+            ++saved;
+    EXPECT_EQ(saved, 1);
+    std::filesystem::remove_all(data, ec);
     RunLoop::ClearQuit();
 }
 
