@@ -205,6 +205,7 @@ void World::DestroyNow(GameObject* go) {
     while (!go->transform().children().empty())
         DestroyNow(&go->transform().children().back()->gameObject());
     for (auto& c : go->components_) DestroyComponentNow(c.get());
+    for (size_t i = 0; i < destroyObservers_.size(); ++i) destroyObservers_[i].second(*go);
     go->transform().SetParent(nullptr, false);
     if (go->scene_) go->scene_->RemoveRoot(go);
     size_t idx = go->worldIndex_;
@@ -276,6 +277,16 @@ int World::AddFrameCallback(FramePhase phase, std::function<void()> callback, in
                                 });
     callbacks_.insert(pos, std::move(cb));
     return id;
+}
+
+int World::AddDestroyObserver(std::function<void(GameObject&)> observer) {
+    int id = nextCallbackId_++;
+    destroyObservers_.emplace_back(id, std::move(observer));
+    return id;
+}
+
+void World::RemoveDestroyObserver(int id) {
+    std::erase_if(destroyObservers_, [id](const auto& o) { return o.first == id; });
 }
 
 void World::RemoveFrameCallback(int id) {

@@ -67,6 +67,10 @@ public:
     int AddFrameCallback(FramePhase phase, std::function<void()> callback, int order = 0);
     void RemoveFrameCallback(int id);
 
+    // Told about every object just before it is freed (systems drop what they hold on it).
+    int AddDestroyObserver(std::function<void(GameObject&)> observer);
+    void RemoveDestroyObserver(int id);
+
     // Destroys every object and scene immediately and drops pending work (tests, shutdown).
     void Clear();
 
@@ -119,6 +123,7 @@ private:
     std::vector<Component*> destroyComponents_;
     std::vector<Scene*> unloadScenes_;
     std::vector<Callback> callbacks_;
+    std::vector<std::pair<int, std::function<void(GameObject&)>>> destroyObservers_;
     int nextCallbackId_ = 1;
     bool inFrame_ = false;
     bool listsDirty_ = false;

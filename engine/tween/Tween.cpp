@@ -185,6 +185,13 @@ void TweenManager::Add(std::shared_ptr<detail::TweenCore> core) {
         World::Get().AddFrameCallback(FramePhase::Update, [] {
             TweenManager::Update(Time::deltaTime(), Time::unscaledDeltaTime());
         });
+        // A tween on a destroyed object's transform or component must never touch it again.
+        World::Get().AddDestroyObserver([](GameObject& go) {
+            if (M().tweens.empty() && M().added.empty()) return;
+            Tweens::Kill(&go.transform());
+            Tweens::Kill(&go);
+            for (auto& c : go.components()) Tweens::Kill(c.get());
+        });
     }
     if (m.updating)
         m.added.push_back(std::move(core));

@@ -553,3 +553,21 @@ TEST_F(TransformTweenTest, JumpHopsAndLands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TweenLifetime, DestroyingAnObjectKillsTheTweensOnItsTransform) {
+    tw::TweenManager::KillAll();
+    tw::World::Get().Clear();
+    tw::GameObject* go = tw::World::Get().CreateObject("mover");
+    tw::Tween move = tw::DoMove(go->transform(), {10.f, 0.f, 0.f}, 1.f);
+    tw::World::Get().Frame(0.1f);
+    EXPECT_TRUE(move.IsActive());
+    tw::GameObject::Destroy(go);
+    EXPECT_FALSE(move.IsActive());
+    // Later frames must not reach the freed transform (the sanitizer build would fail).
+    tw::World::Get().Frame(0.1f);
+    tw::World::Get().Clear();
+}
+
+}  // namespace
