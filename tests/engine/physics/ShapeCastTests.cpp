@@ -140,7 +140,9 @@ TEST(ShapeCasts, SweptSphereAgainstTriangleMatchesMarching) {
             if (std::abs(TriangleDistance(o + d * tp, a, b, c)) < 1e-3f && !want)
                 continue;  // grazing
             ASSERT_EQ(got, want);
-            if (got) EXPECT_NEAR(t, tp, 1e-3f);
+            if (got) {
+                EXPECT_NEAR(t, tp, 1e-3f);
+            }
             hits += got;
             continue;
         }
