@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -135,8 +137,10 @@ TEST(AudioOutputs, EveryMusicAndSoundSourceBecameAnOgg) {
 }
 
 TEST(ContentTools, MusicRenderingIsDeterministic) {
-    fs::path out = fs::temp_directory_path() / "tw_tools_test_menu.ogg";
-    fs::path mid = fs::temp_directory_path() / "tw_tools_test_menu.mid";
+    // Per-process names: other builds may run this test at the same time.
+    std::string tag = std::to_string(::getpid());
+    fs::path out = fs::temp_directory_path() / ("tw_tools_test_menu_" + tag + ".ogg");
+    fs::path mid = fs::temp_directory_path() / ("tw_tools_test_menu_" + tag + ".mid");
     auto r = RunCommand("python3 " + (kTools / "make_music.py").string() + " --score " +
                         (fs::path(TW_CONTENT_DIR) / "audio" / "music" / "menu.score").string() +
                         " --out " + out.string() + " --midi-out " + mid.string() +
@@ -154,7 +158,8 @@ TEST(ContentTools, MusicRenderingIsDeterministic) {
 
 TEST(ContentTools, BadSourcesFailNamingTheFault) {
     fs::path data = TW_TEST_DATA_DIR;
-    fs::path tmp = fs::temp_directory_path();
+    fs::path tmp = fs::temp_directory_path() / ("tw_tools_bad_" + std::to_string(::getpid()));
+    fs::create_directories(tmp);
     auto atlas =
         RunCommand("python3 " + (kTools / "pack_atlas.py").string() + " --png " +
                    (tmp / "tw_bad.png").string() + " --json " + (tmp / "tw_bad.json").string() +
@@ -171,6 +176,7 @@ TEST(ContentTools, BadSourcesFailNamingTheFault) {
     EXPECT_NE(music.status, 0);
     EXPECT_NE(music.output.find("bad_note.score:3"), std::string::npos) << music.output;
     EXPECT_NE(music.output.find("H4"), std::string::npos) << music.output;
+    fs::remove_all(tmp);
 }
 
 }  // namespace
