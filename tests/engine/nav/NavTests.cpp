@@ -50,6 +50,7 @@ protected:
         std::string error;
         auto mesh = NavMeshData::Build(*geometry_, NavMeshBuildSettings{}, &error);
         ASSERT_TRUE(mesh) << error;
+        suiteMesh_ = mesh.get();
         NavMesh::SetCurrent(std::move(mesh));
         World::Get().Clear();
     }
@@ -62,6 +63,13 @@ protected:
         World::Get().Clear();
         Time::Reset();
         Physics::ResetLayers();
+        // Tests that replace the mesh leave another one current: put the island's back.
+        if (NavMesh::current() != suiteMesh_) {
+            auto mesh = NavMeshData::Build(*geometry_, NavMeshBuildSettings{});
+            ASSERT_TRUE(mesh);
+            suiteMesh_ = mesh.get();
+            NavMesh::SetCurrent(std::move(mesh));
+        }
         ti::Build();
     }
     void TearDown() override {
@@ -77,8 +85,10 @@ protected:
         return go->AddComponent<NavMeshAgent>();
     }
     static NavMeshGeometry* geometry_;
+    static const NavMeshData* suiteMesh_;
 };
 NavMeshGeometry* NavTest::geometry_ = nullptr;
+const NavMeshData* NavTest::suiteMesh_ = nullptr;
 
 TEST_F(NavTest, GeometryComesFromWalkableCollidersAndObstacles) {
     // Terraces, ramps, beach and sea bed/obstacle boxes; the sea trigger is left out.
