@@ -14,11 +14,15 @@ namespace tw {
 
 namespace {
 std::vector<Camera*>& Registry() {
-    static std::vector<Camera*> cams;
-    return cams;
+    // Never destroyed: components freed during exit still unregister themselves.
+    static auto* cams = new std::vector<Camera*>();
+    return *cams;
 }
 }  // namespace
 
+Camera::~Camera() {
+    std::erase(Registry(), this);
+}
 void Camera::OnEnable() {
     Registry().push_back(this);
 }

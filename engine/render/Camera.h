@@ -21,6 +21,7 @@ enum class CameraClear { Color = 0, DepthOnly = 1, Nothing = 2 };
 
 class Camera : public Component {
 public:
+    ~Camera() override;
     CameraProjection projection() const { return projection_; }
     void SetProjection(CameraProjection p) { projection_ = p; }
     bool orthographic() const { return projection_ == CameraProjection::Orthographic; }

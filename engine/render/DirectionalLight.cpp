@@ -11,11 +11,15 @@ namespace tw {
 
 namespace {
 std::vector<DirectionalLight*>& Registry() {
-    static std::vector<DirectionalLight*> lights;
-    return lights;
+    // Never destroyed: components freed during exit still unregister themselves.
+    static auto* lights = new std::vector<DirectionalLight*>();
+    return *lights;
 }
 }  // namespace
 
+DirectionalLight::~DirectionalLight() {
+    std::erase(Registry(), this);
+}
 void DirectionalLight::OnEnable() {
     Registry().push_back(this);
 }

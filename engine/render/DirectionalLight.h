@@ -9,6 +9,7 @@ namespace tw {
 
 class DirectionalLight : public Component {
 public:
+    ~DirectionalLight() override;
     Color color() const { return color_; }
     void SetColor(Color c) { color_ = c; }
     float intensity() const { return intensity_; }

@@ -77,11 +77,16 @@ size_t DrawList::instanceCount() const {
 
 namespace {
 std::vector<Renderable*>& Renderables() {
-    static std::vector<Renderable*> all;
-    return all;
+    // Never destroyed: components freed during exit still unregister themselves.
+    static auto* all = new std::vector<Renderable*>();
+    return *all;
 }
 }  // namespace
 
+// A component freed without OnDisable (a world torn down in a hurry) must not stay listed.
+Renderable::~Renderable() {
+    std::erase(Renderables(), this);
+}
 void Renderable::OnEnable() {
     Renderables().push_back(this);
 }

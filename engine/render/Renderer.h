@@ -77,6 +77,7 @@ private:
 // Base of everything the renderer draws; registers itself while enabled.
 class Renderable : public Component {
 public:
+    ~Renderable() override;
     void OnEnable() override;
     void OnDisable() override;
     // Adds what this object shows to the list for the given camera.

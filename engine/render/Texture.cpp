@@ -16,11 +16,6 @@ std::unordered_map<std::string, std::shared_ptr<Texture>>& Cache() {
     static std::unordered_map<std::string, std::shared_ptr<Texture>> cache;
     return cache;
 }
-// GL names are only valid in the context generation they were made in.
-std::unordered_map<const Texture*, uint32_t>& Generations() {
-    static std::unordered_map<const Texture*, uint32_t> g;
-    return g;
-}
 }  // namespace
 
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba, TextureFilter filter,
@@ -31,7 +26,6 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba, TextureFilter
 
 Texture::~Texture() {
     ReleaseGpu();
-    Generations().erase(this);
 }
 
 std::shared_ptr<Texture> Texture::LoadFromFile(const std::filesystem::path& file,
@@ -102,14 +96,10 @@ void Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
 
 unsigned Texture::glId() {
     if (!gl::contextAlive()) return 0;
-    auto& gens = Generations();
-    auto g = gens.find(this);
-    if (id_ && (g == gens.end() || g->second != gl::generation())) {
-        id_ = 0;  // made in a context that is gone
-    }
+    if (id_ && generation_ != gl::generation()) id_ = 0;  // made in a context that is gone
     if (!id_) {
         glGenTextures(1, &id_);
-        gens[this] = gl::generation();
+        generation_ = gl::generation();
         dirty_ = true;
         paramsDirty_ = true;
     }
@@ -140,10 +130,7 @@ void Texture::Bind(int unit) {
 
 void Texture::ReleaseGpu() {
     if (!id_) return;
-    auto& gens = Generations();
-    auto g = gens.find(this);
-    if (gl::contextAlive() && g != gens.end() && g->second == gl::generation())
-        glDeleteTextures(1, &id_);
+    if (gl::contextAlive() && generation_ == gl::generation()) glDeleteTextures(1, &id_);
     id_ = 0;
     dirty_ = true;
 }

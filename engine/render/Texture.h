@@ -60,6 +60,7 @@ private:
     TextureFilter filter_;
     TextureWrap wrap_;
     unsigned id_ = 0;
+    uint32_t generation_ = 0;  // GL context generation id_ belongs to
     bool dirty_ = true;
     bool paramsDirty_ = true;
 };
