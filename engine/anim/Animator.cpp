@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-TW_COMPONENT(tw::Animator)
+TW_COMPONENT_NAMED(tw::Animator, "Animator")
 
 namespace tw {
 

@@ -10,7 +10,7 @@
 
 #include <limits>
 
-TW_COMPONENT(tw::NavMeshAgent)
+TW_COMPONENT_NAMED(tw::NavMeshAgent, "NavMeshAgent")
 
 namespace tw {
 

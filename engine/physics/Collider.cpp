@@ -13,10 +13,10 @@
 
 #include <cmath>
 
-TW_COMPONENT(tw::BoxCollider)
-TW_COMPONENT(tw::SphereCollider)
-TW_COMPONENT(tw::CapsuleCollider)
-TW_COMPONENT(tw::MeshCollider)
+TW_COMPONENT_NAMED(tw::BoxCollider, "BoxCollider")
+TW_COMPONENT_NAMED(tw::SphereCollider, "SphereCollider")
+TW_COMPONENT_NAMED(tw::CapsuleCollider, "CapsuleCollider")
+TW_COMPONENT_NAMED(tw::MeshCollider, "MeshCollider")
 
 namespace tw {
 

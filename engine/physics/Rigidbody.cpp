@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-TW_COMPONENT(tw::Rigidbody)
+TW_COMPONENT_NAMED(tw::Rigidbody, "Rigidbody")
 
 namespace tw {
 

@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/core/Assets.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 
@@ -302,7 +303,8 @@ TEST(AnimatorData, ControllerFromASceneFieldAndBadControllers) {
     World::Get().SetActiveScene(World::Get().CreateScene("Anim"));
     GameObject* go = World::Get().CreateObject("FromData");
     go->SetActive(false);
-    auto* a = go->AddComponent<Animator>();
+    ASSERT_TRUE(ComponentRegistry::Find("Animator"));
+    auto* a = static_cast<Animator*>(go->AddComponentByName("Animator"));
     Json j = Json::parse(R"({"controller": "test/rig/test_rig.controller.json", "speed": 1.5,
                              "overrides": {"Attack": "test/rig/die.clip.json"}})");
     Archive ar = Archive::Reader(j, "troop.json");

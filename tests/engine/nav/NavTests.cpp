@@ -1,5 +1,6 @@
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
+#include "engine/core/Archive.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavMesh.h"
@@ -286,6 +287,31 @@ TEST_F(NavTest, AgentWalksAroundTheObstacleAndStopsAtTheStoppingDistance) {
     EXPECT_LT(glm::length(agent->velocity()), 0.05f);
     // It faces the way it walked: east, +x.
     EXPECT_GT(agent->transform().forward().x, 0.8f);
+}
+
+TEST_F(NavTest, AgentSettingsReadFromSceneJson) {
+    GameObject* go = World::Get().CreateObject("Authored");
+    go->SetActive(false);
+    go->transform().SetPosition({-25.f, 1.f, 10.f});
+    auto* agent = static_cast<NavMeshAgent*>(go->AddComponentByName("NavMeshAgent"));
+    ASSERT_TRUE(agent);
+    Json j = Json::parse(R"({"speed": 5, "angularSpeed": 360, "acceleration": 20,
+                             "stoppingDistance": 0.5, "radius": 0.4, "updateRotation": false})");
+    Archive ar = Archive::Reader(j, "troop.json");
+    ar.ReadRecord(j, *agent);
+    ASSERT_TRUE(ar.ok());
+    go->SetActive(true);
+    EXPECT_TRUE(agent->isOnNavMesh());
+    EXPECT_EQ(agent->speed(), 5.f);
+    EXPECT_EQ(agent->stoppingDistance(), 0.5f);
+    EXPECT_FALSE(agent->updateRotation());
+    // A negative speed is refused with the field's path.
+    Json bad = Json::parse(R"({"speed": -1})");
+    Archive br = Archive::Reader(bad, "troop.json");
+    br.ReadRecord(bad, *agent);
+    ASSERT_FALSE(br.ok());
+    EXPECT_EQ(br.errors()[0].path, "speed");
+    EXPECT_EQ(agent->speed(), 5.f);
 }
 
 TEST_F(NavTest, AgentTurnsNoFasterThanItsAngularSpeed) {

@@ -1,6 +1,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
+#include "engine/core/Archive.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -345,6 +347,52 @@ TEST_F(PhysicsTest, OverlapSphereFindsCollidersOnTheMask) {
                                       found);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0]->gameObject().name(), "TerraceLow");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PhysicsData, CollidersAndBodiesReadFromSceneJson) {
+    World::Get().Clear();
+    Physics::ResetLayers();
+    World::Get().SetActiveScene(World::Get().CreateScene("Data"));
+    for (const char* name :
+         {"BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider", "Rigidbody"})
+        EXPECT_TRUE(ComponentRegistry::Find(name)) << name;
+
+    GameObject* go = World::Get().CreateObject("Authored");
+    go->SetActive(false);
+    auto* box = static_cast<BoxCollider*>(go->AddComponentByName("BoxCollider"));
+    auto* body = static_cast<Rigidbody*>(go->AddComponentByName("Rigidbody"));
+    ASSERT_TRUE(box && body);
+    Json jb = Json::parse(
+        R"({"size": [2, 1, 3], "isTrigger": true, "walkable": true, "center": [0, 0.5, 0]})");
+    Json jr = Json::parse(R"({"mass": 4, "isKinematic": true, "sleepThreshold": 0.5})");
+    Archive ab = Archive::Reader(jb, "scene.json");
+    ab.ReadRecord(jb, *box);
+    Archive ar = Archive::Reader(jr, "scene.json");
+    ar.ReadRecord(jr, *body);
+    EXPECT_TRUE(ab.ok());
+    EXPECT_TRUE(ar.ok());
+    go->SetActive(true);
+    EXPECT_EQ(box->size(), glm::vec3(2, 1, 3));
+    EXPECT_TRUE(box->isTrigger());
+    EXPECT_TRUE(box->inWorld());
+    EXPECT_TRUE(body->isKinematic());
+    EXPECT_EQ(body->mass(), 4.f);
+    EXPECT_NEAR(box->bounds().max.y, 1.f, 1e-4f);
+
+    // A mesh whose indices point past its vertices is refused with the path of the field.
+    auto* mesh = static_cast<MeshCollider*>(go->AddComponentByName("MeshCollider"));
+    Json jm = Json::parse(R"({"vertices": [[0,0,0],[1,0,0],[0,0,1]], "indices": [0, 1, 5]})");
+    Archive am = Archive::Reader(jm, "scene.json");
+    am.ReadRecord(jm, *mesh);
+    ASSERT_FALSE(am.ok());
+    EXPECT_EQ(am.errors()[0].file, "scene.json");
+    EXPECT_NE(am.errors()[0].message.find("indices"), std::string::npos);
+    EXPECT_TRUE(mesh->indices().empty());
+    World::Get().Clear();
 }
 
 }  // namespace
