@@ -171,6 +171,11 @@ void Animator::OnDestroy() {
     OnDisable();
 }
 
+// Never left in the update list, even when freed without being disabled first.
+Animator::~Animator() {
+    OnDisable();
+}
+
 bool Animator::LoadController(const AssetRef& ref) {
     std::vector<SerialError> errors;
     auto c = AnimatorController::Load(ref, &errors);

@@ -63,6 +63,7 @@ private:
 
 class Animator : public Component {
 public:
+    ~Animator() override;
     // FNV-1a of the name's bytes; the same name always gives the same number.
     static int StringToHash(std::string_view name);
 

@@ -41,6 +41,11 @@ void NavMeshAgent::SetRadius(float r) {
     NavCrowd::Get().ApplyParams(this);
 }
 
+// Never left behind in the crowd, even when freed without being disabled first.
+NavMeshAgent::~NavMeshAgent() {
+    NavCrowd::Get().Unregister(this);
+}
+
 void NavMeshAgent::OnEnable() {
     NavCrowd::Get().Register(this);
 }

@@ -18,6 +18,7 @@ class NavCrowd;
 
 class NavMeshAgent : public Component {
 public:
+    ~NavMeshAgent() override;
     float speed() const { return speed_; }  // metres per second
     void SetSpeed(float metresPerSecond);
     float angularSpeed() const { return angularSpeed_; }  // degrees per second
