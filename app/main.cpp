@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <iostream>
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/render/WindowApp.h"
+#include "engine/tween/Tween.h"
 #include "game/config/ContentCheck.h"
 #include "game/flow/GameBoot.h"
 #include "game/progress/Progress.h"
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
     tw::RunLoop::InstallQuitSignals();
     int code = 0;
     long frames = 0;
+    tw::AudioDevice::Open(options.headless);
     if (options.headless) {
         BootGame(options);
         frames = tw::RunLoop::RunFixed(options.seconds);
@@ -49,5 +52,10 @@ int main(int argc, char** argv) {
     Progress::FlushPendingSave();
     std::printf("tidewatch: state=%s frames=%ld time=%.3f\n", GameStateName().c_str(), frames,
                 tw::Time::time());
+    std::fflush(stdout);
+    // Tear the game down while every engine registry still exists.
+    tw::TweenManager::KillAll();
+    tw::World::Get().Clear();
+    tw::AudioDevice::Close();
     return code;
 }

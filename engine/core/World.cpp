@@ -9,8 +9,10 @@
 namespace tw {
 
 World& World::Get() {
-    static World world;
-    return world;
+    // Never destroyed: registries of other modules may be gone by the time static
+    // destructors run. Run loops call Clear() before the process ends.
+    static World* world = new World();
+    return *world;
 }
 
 GameObject* World::CreateObject(std::string name, Transform* parent) {
