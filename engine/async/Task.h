@@ -102,6 +102,15 @@ public:
     std::suspend_never initial_suspend() const noexcept { return {}; }
     FinalAwaiter final_suspend() const noexcept { return {}; }
     void unhandled_exception() noexcept {
+        // A TaskCanceledError leaving a task (e.g. from Result() of a cancelled task)
+        // cancels it quietly instead of faulting it.
+        try {
+            throw;
+        } catch (const TaskCanceledError&) {
+            state_->status = TaskStatus::Cancelled;
+            return;
+        } catch (...) {
+        }
         state_->exception = std::current_exception();
         state_->status = TaskStatus::Faulted;
     }

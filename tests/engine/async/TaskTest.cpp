@@ -580,3 +580,33 @@ TEST_F(TaskTest, ClearDestroysEveryWaitingCoroutine) {
 }
 
 }  // namespace
+
+namespace {
+
+Task<> GivesUp() {
+    co_await tw::NextFrame();
+    throw tw::TaskCanceledError();
+}
+
+Task<> AwaitsGivesUp(bool* after) {
+    co_await GivesUp();
+    *after = true;
+}
+
+TEST(TaskCancelError, ACancelErrorLeavingATaskCancelsItQuietly) {
+    tw::TaskScheduler::Clear();
+    tw::LogCapture log;
+    bool after = false;
+    {
+        Task<> outer = AwaitsGivesUp(&after);
+        tw::Time::BeginFrame(0.016f);
+        tw::TaskScheduler::Update();
+        EXPECT_TRUE(outer.IsCancelled());
+        EXPECT_FALSE(outer.IsFaulted());
+    }
+    EXPECT_FALSE(after);
+    EXPECT_EQ(log.Count(tw::LogLevel::Error), 0);
+    tw::TaskScheduler::Clear();
+}
+
+}  // namespace
