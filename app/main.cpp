@@ -12,6 +12,8 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/render/WindowApp.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UIRenderer.h"
 #include "game/config/ContentCheck.h"
 #include "game/flow/GameBoot.h"
 #include "game/progress/Progress.h"
@@ -45,8 +47,15 @@ int main(int argc, char** argv) {
         BootGame(options);
         frames = tw::RunLoop::RunFixed(options.seconds);
     } else {
-        code = tw::WindowApp::Run(options, [&options] { BootGame(options); });
+        code = tw::WindowApp::Run(options, [&options] {
+            tw::EventSystem::Get().Attach();
+            tw::UIRenderer::Attach();
+            BootGame(options);
+        });
         frames = static_cast<long>(tw::Time::frameCount());
+        tw::UIRenderer::Detach();
+        tw::UIRenderer::ReleaseGpu();
+        tw::EventSystem::Get().Detach();
     }
     // A change made just before quitting is still written.
     Progress::FlushPendingSave();
