@@ -17,6 +17,8 @@ Registry& Get() {
 }  // namespace
 
 void ComponentRegistry::RegisterType(std::string name, std::type_index type, Factory factory) {
+    // Data files name types without their namespace.
+    if (size_t colon = name.rfind("::"); colon != std::string::npos) name.erase(0, colon + 2);
     Registry& r = Get();
     r.names[type] = name;
     r.byName[std::move(name)] = std::move(factory);

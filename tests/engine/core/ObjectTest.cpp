@@ -1,6 +1,7 @@
 #include "TestComponents.h"
 
 #include "engine/base/Time.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 
 #include <gtest/gtest.h>
@@ -195,4 +196,20 @@ TEST_F(ObjectTest, FixedStepsFollowScaledTime) {
     World::Get().RemoveFrameCallback(id);
 }
 
+}  // namespace
+
+namespace qualified {
+class Marker : public tw::Component {};
+}  // namespace qualified
+TW_COMPONENT(qualified::Marker)
+
+namespace {
+TEST(ComponentRegistryTest, NamespacedTypesRegisterUnderTheirPlainName) {
+    tw::World::Get().Clear();
+    tw::GameObject* go = tw::World::Get().CreateObject("go");
+    EXPECT_NE(go->AddComponentByName("Marker"), nullptr);
+    EXPECT_EQ(go->AddComponentByName("qualified::Marker"), nullptr);
+    EXPECT_EQ(tw::ComponentRegistry::NameOf(*go->GetComponent<qualified::Marker>()), "Marker");
+    tw::World::Get().Clear();
+}
 }  // namespace
