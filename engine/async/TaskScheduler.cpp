@@ -147,7 +147,9 @@ struct Scheduler {
 };
 
 Scheduler& S() {
-    static Scheduler s;
+    // Never destroyed: coroutines still waiting when the process ends stay reachable
+    // instead of being dropped by a static destructor (their frames own game state).
+    static Scheduler& s = *new Scheduler();
     return s;
 }
 
