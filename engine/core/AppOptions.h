@@ -1,6 +1,6 @@
 // The executable's command line, shared by the game and the engine's demos.
 //   --headless            no window, no audio device; fixed 1/60 s steps
-//   --seconds S           stop after S seconds of game time (window runs too)
+//   --seconds S           stop after S seconds (headless: frames of 1/60 s; window: real time)
 //   --seed N              seeds the engine's random generator
 //   --data-dir DIR        where progress is saved (else $TIDEWATCH_DATA_DIR, else XDG)
 //   --screenshot FILE     save the last frame as PNG when the run ends
