@@ -21,7 +21,8 @@ bool ParseInt(const std::string& s, T& out) {
 const char* AppOptions::Usage() {
     return "usage: tidewatch [options]\n"
            "  --headless          run without a window or audio, at fixed 1/60 s steps\n"
-           "  --seconds S         stop after S seconds (headless: frames of 1/60 s; window: real time)\n"
+           "  --seconds S         stop after S seconds (headless: frames of 1/60 s; window: real "
+           "time)\n"
            "  --seed N            seed the random generator (deterministic runs)\n"
            "  --data-dir DIR      folder for saved progress\n"
            "  --screenshot FILE   save the last frame as PNG when the run ends\n"
