@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tw {
@@ -61,6 +62,24 @@ public:
         size_t before = errors.size();
         ar.Value(out);
         return errors.size() == before;
+    }
+
+    // Reads a JSON asset once and builds it with fromJson(json, file, errors); later calls
+    // return the cached result. Nothing is cached when the file or the build fails.
+    template <typename T, typename FromJson>
+    static std::shared_ptr<T> LoadCachedJson(
+        std::unordered_map<std::string, std::shared_ptr<T>>& cache, const AssetRef& ref,
+        std::vector<SerialError>* errors, FromJson fromJson) {
+        if (auto it = cache.find(ref.path); it != cache.end()) return it->second;
+        std::string err;
+        auto json = ReadJson(ref, &err);
+        if (!json) {
+            if (errors) errors->push_back({ref.path, "", err});
+            return nullptr;
+        }
+        std::shared_ptr<T> built = fromJson(*json, ref.path, errors);
+        if (built) cache[ref.path] = built;
+        return built;
     }
 
     // Object templates: cached until released. Null (with errors appended) on failure.

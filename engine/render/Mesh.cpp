@@ -303,17 +303,7 @@ std::shared_ptr<Mesh> Mesh::FromJson(const Json& j, const std::string& file,
 }
 
 std::shared_ptr<Mesh> Mesh::Load(const AssetRef& ref, std::vector<SerialError>* errors) {
-    auto it = Cache().find(ref.path);
-    if (it != Cache().end()) return it->second;
-    std::string err;
-    auto json = Assets::ReadJson(ref, &err);
-    if (!json) {
-        if (errors) errors->push_back({ref.path, "", err});
-        return nullptr;
-    }
-    auto mesh = FromJson(*json, ref.path, errors);
-    if (mesh) Cache()[ref.path] = mesh;
-    return mesh;
+    return Assets::LoadCachedJson(Cache(), ref, errors, &Mesh::FromJson);
 }
 
 void Mesh::ReleaseAll() {

@@ -135,17 +135,7 @@ std::shared_ptr<Model> Model::FromJson(const Json& json, const std::string& file
 }
 
 std::shared_ptr<Model> Model::Load(const AssetRef& ref, std::vector<SerialError>* errors) {
-    auto it = Cache().find(ref.path);
-    if (it != Cache().end()) return it->second;
-    std::string err;
-    auto json = Assets::ReadJson(ref, &err);
-    if (!json) {
-        if (errors) errors->push_back({ref.path, "", err});
-        return nullptr;
-    }
-    auto model = FromJson(*json, ref.path, errors);
-    if (model) Cache()[ref.path] = model;
-    return model;
+    return Assets::LoadCachedJson(Cache(), ref, errors, &Model::FromJson);
 }
 
 void Model::ReleaseAll() {
