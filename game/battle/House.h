@@ -1,0 +1,99 @@
+// A house the player defends. Every torch that lands costs one point of health; at zero
+// it turns to its ruined look and leaves the island's living houses. A defence team can
+// retreat into a free house and comes out at full strength when the countdown ends (or
+// cut down when the house is destroyed meanwhile).
+#pragma once
+
+#include "engine/async/Cancellation.h"
+#include "engine/async/Task.h"
+#include "engine/core/Component.h"
+#include "engine/tween/Tween.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Attacker;
+class Defender;
+class DefenseTeam;
+class EffectUnit;
+class GatherArea;
+class Island;
+namespace tw {
+class Collider;
+class GameObject;
+class Material;
+class MeshRenderer;
+class TextLabel;
+class Transform;
+}  // namespace tw
+
+class House : public tw::Component {
+public:
+    enum class RecoverID : int32_t { HouseNormal = 0, HouseDestroyed = 1, ItemWarHorn = 2 };
+
+    void PrepareBattle(Island* island);
+    GatherArea* GetNearFreeNeighborArea(glm::vec3 sourcePosition) const;
+    void OnAttacked(Attacker* attacker, glm::vec3 burnPosition);
+    // A burn point not used yet in this battle; none when every point is used.
+    std::optional<glm::vec3> GetRandomBurnablePoint();
+    void OnAttackerThrowTouch();
+    void OnDefenseTeamSetAsTarget(DefenseTeam* defenseTeam);
+    void DefenderNofityEnter(Defender* defender);
+    void OnRecoverDone(RecoverID recoverID);
+    void SetTapableEffect(bool isTapable);
+    void DoRecoverDoneEffect();
+
+    glm::vec3 position() const;
+    tw::Collider* door() const { return _door; }
+    const glm::vec3& doorMin() const { return _doorMin; }
+    const glm::vec3& doorMax() const { return _doorMax; }
+    const glm::vec3& center() const { return _center; }
+    int coinReward() const { return _coinReward; }
+    float totalHealth() const { return _totalHealth; }
+    float remainHealth() const { return _remainHealth; }
+    bool isAlive() const { return _remainHealth > 0.f; }
+    bool availableForRecover() const { return _defenseTeam == nullptr; }
+    bool availableForThrow() const;
+    bool isRecovering() const { return _isRecovering; }
+    DefenseTeam* defenseTeam() const { return _defenseTeam; }
+    const std::vector<GatherArea*>& neighborAreas() const { return _neighborAreas; }
+    // The label's text ("" when hidden).
+    const std::string& recoverText() const;
+    bool tapableLook() const;
+
+    void Serialize(tw::Archive& ar) override;
+
+private:
+    tw::Task<> IERecover();
+
+    tw::Collider* _door = nullptr;
+    tw::TextLabel* _recoverTxt = nullptr;
+    tw::MeshRenderer* _bodyNormal = nullptr;
+    tw::MeshRenderer* _bodyDestroyed = nullptr;
+    int _coinReward = 10;
+    float _totalHealth = 5.f;
+    std::vector<tw::GameObject*> _burnPoints;
+    Island* _island = nullptr;
+    glm::vec3 _doorMin{0.f};
+    glm::vec3 _doorMax{0.f};
+    std::vector<GatherArea*> _neighborAreas;
+    glm::vec3 _center{0.f};
+    float _remainHealth = 5.f;
+    std::vector<EffectUnit*> _burnEffects;
+    std::shared_ptr<tw::Material> _baseMaterial;
+    std::shared_ptr<tw::Material> _tapableMaterial;
+    std::shared_ptr<tw::Material> _currentMaterial;
+    tw::Tween _scaleTween;
+    DefenseTeam* _defenseTeam = nullptr;
+    float _throwPeriod = 3.f;
+    double _nextThrowableTime = -1e300;
+    std::vector<tw::GameObject*> _burnedPoints;
+    std::unique_ptr<tw::CancellationSource> _ieRecover;
+    bool _isRecovering = false;
+    tw::Tween _recoverTween;
+    int _houseDestroyRecoverTroopCount = 3;
+};

@@ -1,0 +1,86 @@
+// One of the player's commanders with the troops of its class, deployed onto the
+// island: the unit the player selects and sends to gather areas, into houses, or to cast
+// the class skill and the item.
+#pragma once
+
+#include "battle/House.h"
+#include "battle/sides/Team.h"
+#include "engine/async/Cancellation.h"
+#include "engine/async/Task.h"
+#include "engine/base/Color.h"
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class DefenderCommander;
+class DefenseSide;
+class GatherArea;
+class ProgressTeam;
+class TeamStat;
+namespace tw {
+class Material;
+}
+
+class DefenseTeam : public Team {
+public:
+    enum class State : int32_t { Idle = 0, Gather = 1, Attack = 2, Retreat = 3 };
+    static constexpr float groupDistanceThreshold = 3.f;
+
+    tw::Task<> Setup(DefenseSide* side, ProgressTeam* progressTeam, GatherArea* startArea);
+    void GatherTo(GatherArea* newArea);
+    void SetTargetToArea(GatherArea* newArea);
+    void OnLostAreaByOtherTeam(DefenseTeam* otherTeam, GatherArea* otherTeamPreviousArea);
+    void RetreatToHouse(House* house);
+    void OnMemberGatherDone(Troop* troop);
+    void OnTroopReachedHouse(Troop* troop, House* house);
+    tw::Task<> OnHouseRecoverDone(House* house, GatherArea* newArea, House::RecoverID recoverID,
+                                  int teamCount);
+    void StartCastSkill(GatherArea* targetArea);
+    void StartCastItem(GatherArea* area, House* house);
+    std::vector<GatherArea*> GetSkillTargetableAreas();
+    std::pair<std::vector<GatherArea*>, std::vector<House*>> GetItemTargetableAreasHouses();
+    glm::vec3 FindLargestGroup() const;
+    bool IsInline() const;
+    void OnTeamSelected(bool isSelected);
+    void DebugKillTroop();
+    void OnEndGame() override;
+
+    DefenderCommander* commander() const { return _commander; }
+    State state() const { return _state; }
+    GatherArea* gatherArea() const { return _gatherArea; }
+    // The house this team walks into or recovers in, or null.
+    House* house() const { return _house; }
+    ProgressTeam* progressData() const { return _progressData; }
+    TeamStat* runtimeStat() const { return _runtimeStat; }
+    // The commander's colour (opaque white without statistics).
+    tw::Color commanderColor() const;
+    // The full troop count of the team's statistics.
+    int TroopCount() const;
+    double skillLastCast() const { return _skillLastCast; }
+    double itemLastCast() const { return _itemLastCast; }
+    int itemCastCount() const { return _itemCastCount; }
+    // Deploy slot (0 ... 3).
+    int slot() const { return _slot; }
+    void SetSlot(int slot) { _slot = slot; }
+
+private:
+    DefenderCommander* _commander = nullptr;
+    State _state = State::Idle;
+    GatherArea* _gatherArea = nullptr;
+    House* _house = nullptr;
+    ProgressTeam* _progressData = nullptr;
+    TeamStat* _runtimeStat = nullptr;
+    std::unique_ptr<tw::CancellationSource> _houseSpawnCancel;
+    glm::vec3 _largestGroupCenter{0.f};
+    double _skillLastCast = -1e300;
+    int _itemCastCount = 0;
+    double _itemLastCast = -1e300;
+    std::shared_ptr<tw::Material> _selectedMaterial;
+    std::vector<glm::vec3> _wayPoints;
+    std::vector<GatherArea*> _freeNeighbourAreas;
+    std::vector<GatherArea*> _targetAreas;
+    std::vector<House*> _targetHouses;
+    int _slot = 0;
+};
