@@ -9,7 +9,29 @@
 #include "flow/GameManager.h"
 #include "flow/Wingman.h"
 
+#include "battle/sides/AttackSide.h"
+#include "battle/sides/DefenseSide.h"
+
 #include <stdexcept>
+
+Battlefield::Battlefield() = default;
+Battlefield::~Battlefield() = default;
+
+void Battlefield::Update() {}
+void Battlefield::OnUserTap(const tw::Ray& ray) { _ray = ray; }
+void Battlefield::OnUserTapSkill() {}
+void Battlefield::OnUserTapItem() {}
+void Battlefield::OnUserTapRecover() {}
+void Battlefield::RequestDebugKillTroop() {}
+void Battlefield::OnDefenseTeamDie(DefenseTeam*) {}
+void Battlefield::ChangeAreaVisible(bool) {}
+void Battlefield::ChangeAreaVisible(const std::vector<GatherArea*>&) {}
+bool Battlefield::PhysicCast(int, float) { return false; }
+void Battlefield::TurnCommandUI(bool) {}
+void Battlefield::ChangeHouseTapableEffect() {}
+void Battlefield::RefreshTapables() {}
+void Battlefield::EndTapCommand() {}
+
 
 void Battlefield::Setup(GameManager* gameManager) {
     FlowTrace::Note("Battlefield.Setup");

@@ -72,8 +72,8 @@ private:
 
     tw::Collider* _door = nullptr;
     tw::TextLabel* _recoverTxt = nullptr;
-    tw::MeshRenderer* _bodyNormal = nullptr;
-    tw::MeshRenderer* _bodyDestroyed = nullptr;
+    tw::GameObject* _bodyNormal = nullptr;  // the intact look (every renderer below it)
+    tw::GameObject* _bodyDestroyed = nullptr;
     int _coinReward = 10;
     float _totalHealth = 5.f;
     std::vector<tw::GameObject*> _burnPoints;
