@@ -40,7 +40,7 @@ void Battlefield::Setup(GameManager* gameManager) {
 
 tw::Task<> Battlefield::PrepareBattle(IslandMetadata* islandMetadata) {
     FlowTrace::Note("Battlefield.PrepareBattle");
-    _island = tw::World::Get().FindObjectOfType<Island>();
+    _island = tw::World::Get().FindObjectOfType<::Island>();
     if (!_island) {
         tw::LogError("Island not found!");
         throw std::runtime_error("Island not found!");
@@ -49,7 +49,7 @@ tw::Task<> Battlefield::PrepareBattle(IslandMetadata* islandMetadata) {
 
     tw::Transform* islandParent = _island->transform().parent();
     tw::GameObject* units = tw::World::Get().CreateObject("UnitsHolder", islandParent);
-    _unitsHolder = units->AddComponent<UnitsHolder>();
+    _unitsHolder = units->AddComponent<::UnitsHolder>();
     _effectsHolder = &tw::World::Get().CreateObject("EffectsHolder")->transform();
 
     // The fog and the two sides are made here once they exist; the attack side loads
