@@ -1,5 +1,9 @@
 #include "flow/Wingman.h"
 
+#include "battle/GatherAreaAnchor.h"
+#include "presentation/EffectHelper.h"
+#include "presentation/SpriteHelper.h"
+
 #include "engine/base/Log.h"
 #include "engine/core/Archive.h"
 #include "engine/core/ComponentRegistry.h"
@@ -27,10 +31,11 @@ void Wingman::Setup() {
     else
         tw::LogError("Wingman has no audio service");
     LayerHelper::Setup();
-    // Formation tables (GatherAreaAnchor::Setup) are built here once gather areas exist.
+    GatherAreaAnchor::Setup();
     Progress::Setup();
     TeamsStat::Setup();
-    // Effect and sprite registries (EffectHelper / SpriteHelper RuntimeSetup) go here.
+    EffectHelper::RuntimeSetup();
+    SpriteHelper::RuntimeSetup();
     _assetLoader->Setup();
     _timeScale->Reset(nullptr, this);
     _trackingService->Setup();

@@ -1,0 +1,3 @@
+#include "presentation/SpriteHelper.h"
+
+void SpriteHelper::RuntimeSetup() {}
