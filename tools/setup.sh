@@ -20,10 +20,11 @@ for p in "${PACKAGES[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: every package is present"
   exit 0
 fi
 
-echo "setup: installing ${missing[*]}"
+echo "setup: installing ${#missing[@]} Debian packages: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   SUDO=()
 elif command -v sudo >/dev/null 2>&1; then
@@ -32,6 +33,21 @@ else
   echo "setup: missing packages (${missing[*]}) and neither root nor sudo is available" >&2
   exit 1
 fi
+# The package manager is chatty; its output goes to a log that is shown only on failure.
+LOG_DIR="${TMPDIR:-/tmp}"
+LOG="$(mktemp "$LOG_DIR/tidewatch-setup.XXXXXX.log")"
 export DEBIAN_FRONTEND=noninteractive
-"${SUDO[@]}" apt-get update -qq
-"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+echo "setup: updating the package lists (log: $LOG)"
+if ! "${SUDO[@]}" apt-get update -qq >"$LOG" 2>&1; then
+  cat "$LOG" >&2
+  echo "setup: apt-get update failed (log: $LOG)" >&2
+  exit 1
+fi
+echo "setup: downloading and installing (this takes a minute)"
+if ! "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >>"$LOG" 2>&1; then
+  cat "$LOG" >&2
+  echo "setup: installing packages failed (log: $LOG)" >&2
+  exit 1
+fi
+echo "setup: packages installed"
+rm -f "$LOG"

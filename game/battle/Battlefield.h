@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Ray.h"
+#include "config/AudioConfig.h"
 #include "flow/TimescaleService.h"
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class AttackSide;
+class BattleSoundConfig;
 class DefenseSide;
 class DefenseTeam;
 class Fog;
@@ -93,6 +95,8 @@ private:
     void RefreshTapables();
     // The deselect that ends every tap that hit something.
     void EndTapCommand();
+    void PlayAreaSelectSound();
+    void PlayBattleSound(const AudioClipRef* (*pick)(const BattleSoundConfig&));
 
     GameManager* _gameManager = nullptr;
     ::Island* _island = nullptr;

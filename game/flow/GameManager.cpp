@@ -9,6 +9,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "flow/AudioService.h"
+#include "flow/BattleTrace.h"
 #include "flow/CameraManager.h"
 #include "flow/FlowTrace.h"
 #include "flow/SceneHelper.h"
@@ -186,6 +187,7 @@ void GameManager::RequestStartBattle() {
 void GameManager::RequestEndBattle(bool isWin) {
     if (_state != State::Battle) return;
     tw::Log("RequestEndBattle isWin {0}", isWin ? "True" : "False");
+    if (BattleTrace::On()) BattleTrace::Emit("battle_end", {{"result", isWin ? "Win" : "Lose"}});
     ForceEndBattle();
     uiManager->OnBattleEnd(isWin);
 }

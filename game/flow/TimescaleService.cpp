@@ -1,6 +1,7 @@
 #include "flow/TimescaleService.h"
 
 #include "engine/base/Time.h"
+#include "flow/BattleTrace.h"
 #include "flow/Constant.h"
 
 TimescaleService::TimescaleService()
@@ -28,7 +29,10 @@ float TimescaleService::CurrentScale() const {
 }
 
 void TimescaleService::Apply() {
-    tw::Time::SetTimeScale(CurrentScale());
+    float scale = CurrentScale();
+    if (BattleTrace::On() && scale != tw::Time::timeScale())
+        BattleTrace::Emit("time_scale", {{"scale", scale}});
+    tw::Time::SetTimeScale(scale);
 }
 
 void TimescaleService::Reset(GameManager* commander0, Wingman* commander1) {

@@ -144,3 +144,7 @@ void UIManager::HideLoadWindow() {
 }
 
 TW_COMPONENT(UIManager)
+
+void UIManager::TurnBattleCommandUI(bool isOn, DefenseTeam* team) {
+    _commandTeam = isOn ? team : nullptr;
+}

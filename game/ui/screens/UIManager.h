@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 
+class DefenseTeam;
 class TutorialWindow;
 
 class UIManager : public tw::Component {
@@ -31,6 +32,8 @@ public:
     void OnDeploy();
     void OnStartBattle();
     void OnBattleEnd(bool isWin);
+    // The battle screen's command zone for the selected team (off: no team).
+    void TurnBattleCommandUI(bool isOn, DefenseTeam* team);
     void RequestOpenWindow(WindowID windowID);
     void RequestHideWindow(WindowID windowID);
     // Shows the loading screen and completes when its bar has filled.
@@ -40,6 +43,8 @@ public:
     bool IsWindowOpen(WindowID windowID) const { return _openWindows.count(windowID) != 0; }
     std::optional<GroupID> currentGroup() const { return _currentGroup; }
     bool walletVisible() const { return _walletVisible; }
+    bool battleCommandUIOn() const { return _commandTeam != nullptr; }
+    DefenseTeam* commandTeam() const { return _commandTeam; }
     // 0 to 1.
     float loadFill() const { return _loadFill; }
     // Null until the UI framework builds the overlay group.
@@ -55,6 +60,7 @@ private:
     std::optional<GroupID> _currentGroup;
     std::set<WindowID> _openWindows;
     bool _walletVisible = false;
+    DefenseTeam* _commandTeam = nullptr;
     float _loadFill = 0.f;
     TutorialWindow* _tutorialWindow = nullptr;
 };

@@ -35,12 +35,13 @@ inline int RunGlChild(const std::string& filter, std::string& output) {
 }  // namespace tw::testing
 
 // Declares a test that runs only inside the GL child, plus its launcher in the parent.
+// Suites ending in "Child" get no entry in the test list: they only run as children.
 #define TW_GL_TEST(Suite, Name)                                               \
-    TEST(Suite##Launch, Name) {                                               \
+    TEST(Suite, Name) {                                                       \
         if (::tw::testing::InGlChild()) GTEST_SKIP() << "launcher";           \
         std::string out;                                                      \
-        int rc = ::tw::testing::RunGlChild(#Suite "." #Name, out);            \
+        int rc = ::tw::testing::RunGlChild(#Suite "Child." #Name, out);       \
         EXPECT_EQ(rc, 0) << out;                                              \
         EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out; \
     }                                                                         \
-    TEST(Suite, Name)
+    TEST(Suite##Child, Name)
