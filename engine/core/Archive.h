@@ -341,13 +341,13 @@ struct Serializer<std::vector<T>> {
             a.Error(std::string("expected an array, found ") + JsonTypeName(j));
             return false;
         }
-        std::vector<T> out;
-        out.reserve(j.size());
+        // Elements are read in place: a reference inside one is resolved only once the
+        // whole file is read, through the element's address, which must stay valid
+        // (moving the vector keeps its buffer).
+        std::vector<T> out(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
             a.PushPath(fmt::format("[{}]", i));
-            T item{};
-            Serializer<T>::Read(a, j[i], item);
-            out.push_back(std::move(item));
+            Serializer<T>::Read(a, j[i], out[i]);
             a.PopPath();
         }
         v = std::move(out);
