@@ -40,6 +40,7 @@ public:
     void SetVisible(bool isVisible);
     void ChangeState(State newState);
     void ClearBattle();
+    void OnDestroy() override;
 
     // The area's corner with the smallest x and z (the object's position).
     glm::vec3 position() const;
@@ -57,7 +58,11 @@ public:
     void Serialize(tw::Archive& ar) override;
 
 private:
+    // Fades the material to target; then, when settleAlpha >= 0, on to the target with that
+    // alpha; or switches the object off at the end.
     void FadeTo(tw::Color target, float settleAlpha, bool switchOffAtEnd);
+    void StopFade();
+    void UseOwnMaterial();
 
     glm::vec3 _arrow{0.f, 0.f, 1.f};
     tw::MeshRenderer* _renderer = nullptr;
@@ -72,6 +77,9 @@ private:
     // The target a running fade heads for, so a repeated show or hide does not restart it.
     bool _fading = false;
     tw::Color _fadeTarget = tw::Color::White();
+    // Where a show fade settles (alpha < 0: none) and whether the fade ends switched off.
+    tw::Color _fadeSettle{0.f, 0.f, 0.f, -1.f};
+    bool _fadeSwitchOff = false;
     Island* _island = nullptr;
 };
 

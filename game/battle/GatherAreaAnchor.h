@@ -20,13 +20,14 @@ public:
     static void Setup();
     // The table of the area's facing for numberTroop (0 ... 18) troops, and the
     // commander's index in it. The points are shared: copy, never change.
-    static std::pair<const std::vector<glm::vec3>*, int> GetTeamAnchors(const GatherArea& gatherArea,
-                                                                         int numberTroop);
+    static std::pair<const std::vector<glm::vec3>*, int> GetTeamAnchors(
+        const GatherArea& gatherArea, int numberTroop);
     static std::pair<const std::vector<glm::vec3>*, int> GetTeamAnchors(glm::vec3 arrow,
-                                                                         int numberTroop);
+                                                                        int numberTroop);
     // The forward table turned about the area centre by the rotation that carries
     // originalDirection onto targetDirection.
-    static Table CalculateOtherDirectionAnchor(glm::vec3 originalDirection, glm::vec3 targetDirection);
+    static Table CalculateOtherDirectionAnchor(glm::vec3 originalDirection,
+                                               glm::vec3 targetDirection);
 
     static const Table& upAnchors() { return upAnchors_; }
     static const Table& leftAnchors() { return leftAnchors_; }

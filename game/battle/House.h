@@ -12,8 +12,10 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class Attacker;
@@ -46,6 +48,10 @@ public:
     void OnRecoverDone(RecoverID recoverID);
     void SetTapableEffect(bool isTapable);
     void DoRecoverDoneEffect();
+    // The team that had taken this house died: the house is free again, and a running
+    // recovery stops without bringing anyone out.
+    void OnDefenseTeamDie(DefenseTeam* team);
+    void OnDestroy() override;
 
     glm::vec3 position() const;
     tw::Collider* door() const { return _door; }
@@ -64,11 +70,36 @@ public:
     // The label's text ("" when hidden).
     const std::string& recoverText() const;
     bool tapableLook() const;
+    // What the last recovery brought out (tests, the debug window).
+    struct RecoverRecord {
+        RecoverID recoverID = RecoverID::HouseNormal;
+        DefenseTeam* team = nullptr;
+        GatherArea* area = nullptr;
+        int troopCount = 0;
+    };
+    const std::optional<RecoverRecord>& lastRecover() const { return _lastRecover; }
+    // Burn effects spawned on the house in this battle (null where no effect could play).
+    const std::vector<EffectUnit*>& burnEffects() const { return _burnEffects; }
+
+    // For houses built in code (tests, tools); scenes list them in _burnPoints.
+    void SetBurnPoints(std::vector<tw::GameObject*> points) { _burnPoints = std::move(points); }
 
     void Serialize(tw::Archive& ar) override;
 
 private:
     tw::Task<> IERecover();
+    // Ends a running countdown without its outcome.
+    void StopRecovery();
+    void ShowLabel(bool visible);
+    void ShowCounter(float seconds);
+    void ApplyBodyMaterial(bool tapable);
+    void Pulse(std::function<void()> onComplete);
+    // Every mesh renderer of the intact body with its own base and tappable materials.
+    struct BodyPart {
+        tw::MeshRenderer* renderer = nullptr;
+        std::shared_ptr<tw::Material> base;
+        std::shared_ptr<tw::Material> tapable;
+    };
 
     tw::Collider* _door = nullptr;
     tw::TextLabel* _recoverTxt = nullptr;
@@ -84,9 +115,9 @@ private:
     glm::vec3 _center{0.f};
     float _remainHealth = 5.f;
     std::vector<EffectUnit*> _burnEffects;
-    std::shared_ptr<tw::Material> _baseMaterial;
-    std::shared_ptr<tw::Material> _tapableMaterial;
-    std::shared_ptr<tw::Material> _currentMaterial;
+    std::vector<BodyPart> _bodyParts;
+    bool _tapableShown = false;  // the look last chosen by SetTapableEffect
+    glm::vec3 _bodyBaseScale{1.f};
     tw::Tween _scaleTween;
     DefenseTeam* _defenseTeam = nullptr;
     float _throwPeriod = 3.f;
@@ -96,4 +127,6 @@ private:
     bool _isRecovering = false;
     tw::Tween _recoverTween;
     int _houseDestroyRecoverTroopCount = 3;
+    float _recoverDuration = 0.f;
+    std::optional<RecoverRecord> _lastRecover;
 };

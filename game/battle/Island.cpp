@@ -7,6 +7,9 @@
 #include "engine/core/Archive.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "util/OrvelExtensions.h"
+
+#include <limits>
 
 void CameraAdjust::Serialize(tw::Archive& ar) {
     ar.Field("_center", _center);
@@ -36,25 +39,93 @@ void Island::SetContent(std::vector<GatherArea*> areas, std::vector<GatherArea*>
 
 void Island::PrepareBattle(IslandMetadata* metaData) {
     _metaData = metaData;
-    aliveHouses = houses;
-    for (GatherArea* area : gatherAreas) area->PreprareBattle(this);
-    for (House* house : houses) house->PrepareBattle(this);
+    aliveHouses.clear();
+    for (House* house : houses)
+        if (house) aliveHouses.push_back(house);
+    // Houses find their neighbouring areas from the areas' centres: areas first.
+    for (GatherArea* area : gatherAreas)
+        if (area) area->PreprareBattle(this);
+    for (House* house : aliveHouses) house->PrepareBattle(this);
 }
 
 void Island::RequestShowGatherArea(bool isShow) {
-    for (GatherArea* area : gatherAreas) area->SetVisible(isShow);
+    for (GatherArea* area : gatherAreas)
+        if (area) area->SetVisible(isShow);
 }
-void Island::RequestShowGatherArea(const std::vector<GatherArea*>&) {}
-void Island::RequestShowHouseTappableEffect(const std::vector<House*>&) {}
-std::vector<House*> Island::GetAllFreeHouses() const { return {}; }
-GatherArea* Island::GetNearestFreeArea(glm::vec3, const std::vector<GatherArea*>*) const {
-    return nullptr;
+
+void Island::RequestShowGatherArea(const std::vector<GatherArea*>& areas) {
+    for (GatherArea* area : gatherAreas)
+        if (area) area->SetVisible(OvContains(areas, area));
 }
-House* Island::GetNearestFreeHouse(glm::vec3) const { return nullptr; }
-House* Island::GetRandomAliveHouse() const { return nullptr; }
-void Island::OnAHouseDestroyed(House*) {}
-Island::RemainReward Island::CalculateRemainReward() const { return {}; }
-void Island::ClearBattle() {}
+
+void Island::RequestShowHouseTappableEffect(const std::vector<House*>& tapableHouses) {
+    for (House* house : houses)
+        if (house) house->SetTapableEffect(OvContains(tapableHouses, house));
+}
+
+std::vector<House*> Island::GetAllFreeHouses() const {
+    std::vector<House*> free;
+    for (House* house : aliveHouses)
+        if (house->availableForRecover()) free.push_back(house);
+    return free;
+}
+
+GatherArea* Island::GetNearestFreeArea(glm::vec3 sourcePoint,
+                                       const std::vector<GatherArea*>* customAreas) const {
+    const std::vector<GatherArea*>& areas = customAreas ? *customAreas : gatherAreas;
+    GatherArea* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (GatherArea* area : areas) {
+        if (!area || !area->isEmpty()) continue;
+        glm::vec3 d = area->center() - sourcePoint;
+        float distance = glm::dot(d, d);
+        // Strictly nearer: on a tie the earlier area in the list stays.
+        if (distance < best) {
+            best = distance;
+            nearest = area;
+        }
+    }
+    return nearest;
+}
+
+House* Island::GetNearestFreeHouse(glm::vec3 sourcePoint) const {
+    House* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (House* house : aliveHouses) {
+        if (!house->availableForRecover()) continue;
+        glm::vec3 d = house->position() - sourcePoint;
+        float distance = glm::dot(d, d);
+        if (distance < best) {
+            best = distance;
+            nearest = house;
+        }
+    }
+    return nearest;
+}
+
+House* Island::GetRandomAliveHouse() const {
+    // No house left is a normal end of the attackers' search, not an error.
+    if (aliveHouses.empty()) return nullptr;
+    House* const* pick = OvRandomElement(aliveHouses);
+    return pick ? *pick : nullptr;
+}
+
+void Island::OnAHouseDestroyed(House* house) {
+    std::erase(aliveHouses, house);
+}
+
+Island::RemainReward Island::CalculateRemainReward() const {
+    RemainReward remain;
+    for (House* house : aliveHouses) remain.coins += house->coinReward();
+    remain.houses = static_cast<int>(aliveHouses.size());
+    remain.reward = wavesConfig ? &wavesConfig->Reward() : nullptr;
+    return remain;
+}
+
+void Island::ClearBattle() {
+    for (GatherArea* area : gatherAreas)
+        if (area) area->ClearBattle();
+}
 
 float Island::SeaLevel() const {
     return sea ? sea->transform().position().y : 0.f;

@@ -79,8 +79,7 @@ public:
 
     // For islands built in code (tests, tools).
     void SetContent(std::vector<GatherArea*> areas, std::vector<GatherArea*> starts,
-                    std::vector<House*> allHouses, tw::GameObject* seaObject,
-                    ::WavesConfig* waves);
+                    std::vector<House*> allHouses, tw::GameObject* seaObject, ::WavesConfig* waves);
 
     void Serialize(tw::Archive& ar) override;
 

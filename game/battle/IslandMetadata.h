@@ -18,6 +18,15 @@ public:
     }
     void CopyFrom(const IslandMetadata& other) { Set(other.islandSceneAR, other.islandId); }
 
+    // Authoring: a fresh 7-character identifier (A-Z, 0-9), refused when one is set and
+    // left empty when a sibling entry already has it; names the object "Island-" + id.
+    void GenerateRandomID();
+    // Authoring: takes manualIslandId when it starts with "$$$" (without the prefix);
+    // the input is emptied either way.
+    void ManualSetID();
+    const std::string& manualIslandID() const { return manualIslandId; }
+    void SetManualIslandID(std::string id) { manualIslandId = std::move(id); }
+
     void Serialize(tw::Archive& ar) override;
 
 private:
