@@ -52,6 +52,11 @@ TEST_F(SceneTest, LoadsObjectsReferencesAndNestedTemplates) {
     auto* link = a->GetComponent<Linker>();
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->target, b);
+    // A list of references resolves into the component's own list.
+    ASSERT_EQ(link->targets.size(), 2u);
+    EXPECT_EQ(link->targets[0], b);
+    ASSERT_NE(link->targets[1], nullptr);
+    EXPECT_EQ(link->targets[1]->name(), "Keeper");
     ASSERT_NE(link->recorder, nullptr);
     EXPECT_EQ(link->recorder->label, "keeper");
     EXPECT_TRUE(link->sawRecorderInAwake);

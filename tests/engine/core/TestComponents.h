@@ -44,6 +44,7 @@ public:
     float speed = 1.5f;
     std::vector<int> values;
     tw::AssetRef asset;
+    std::vector<tw::GameObject*> targets;
     // What Awake saw, to prove references are set before hooks run.
     bool sawRecorderInAwake = false;
     void Awake() override { sawRecorderInAwake = recorder != nullptr; }
@@ -54,6 +55,7 @@ public:
         ar.Field("speed", speed);
         ar.Field("values", values);
         ar.Field("asset", asset);
+        ar.Field("targets", targets);
     }
 };
 
