@@ -1,14 +1,21 @@
 // Plays a configured visual effect from the object pool, with its sound.
+//
+// The template is taken from the asset loader when a battle loaded it; otherwise it is
+// loaded at once, so the first fire of a battle still shows. A template that cannot be
+// loaded, or has no particle system, is logged with its file and gives null.
 #pragma once
 
 #include <glm/glm.hpp>
+
+#include <memory>
 
 class EffectsConfig;
 class EffectUnit;
 class EffectUnitConfig;
 namespace tw {
+class ObjectTemplate;
 class Transform;
-}
+}  // namespace tw
 
 class EffectHelper {
 public:
@@ -17,13 +24,21 @@ public:
     static void RuntimeSetup(const EffectsConfig* config) { _config = config; }
     static const EffectsConfig* Config() { return _config; }
 
-    // Under the battlefield's effects holder. Null (logged) when the template is not loaded
-    // or has no particle system.
+    // Under the battlefield's effects holder (none outside a battle).
     static EffectUnit* PlayVFX(const EffectUnitConfig& unitConfig, glm::vec3 source);
-    static EffectUnit* PlayVFX(const EffectUnitConfig& unitConfig, glm::vec3 source, glm::vec3 forward);
+    // Also turned to face forward.
+    static EffectUnit* PlayVFX(const EffectUnitConfig& unitConfig, glm::vec3 source,
+                               glm::vec3 forward);
     static EffectUnit* PlayVFX(const EffectUnitConfig& unitConfig, tw::Transform* parent,
                                glm::vec3 source);
 
+    // Lifted this far above the source (world units) so ground effects do not flicker
+    // through the ground.
+    static constexpr float kLift = 0.01f;
+
 private:
+    static std::shared_ptr<tw::ObjectTemplate> TemplateOf(const EffectUnitConfig& unitConfig);
+    static tw::Transform* EffectsHolder();
+
     static inline const EffectsConfig* _config = nullptr;
 };
