@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/render/WindowApp.h"
@@ -15,13 +16,17 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UIRenderer.h"
 #include "game/config/ContentCheck.h"
+#include "game/flow/BattleRunner.h"
 #include "game/flow/GameBoot.h"
 #include "game/progress/Progress.h"
 
 int main(int argc, char** argv) {
+    BattleRunOptions::Register();
     tw::AppOptions options;
     std::string error;
-    if (!tw::AppOptions::Parse(argc, argv, options, error)) {
+    BattleRunOptions battle;
+    if (!tw::AppOptions::Parse(argc, argv, options, error) ||
+        !BattleRunOptions::Read(options, battle, error)) {
         std::fprintf(stderr, "tidewatch: %s\n%s", error.c_str(), tw::AppOptions::Usage());
         return 2;
     }
@@ -38,19 +43,33 @@ int main(int argc, char** argv) {
         }
         return (*demo)(options);
     }
+    // The battle runner refuses a bad script or trace file before anything starts.
+    std::optional<BattleRunner> runner;
+    if (battle.active()) {
+        runner.emplace(battle);
+        if (!runner->Prepare(error)) {
+            std::fprintf(stderr, "tidewatch: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    auto boot = [&options, &runner] {
+        BootGame(options);
+        if (runner) runner->Start();
+    };
     // SIGINT and SIGTERM end the current frame; the pending save is written below.
     tw::RunLoop::InstallQuitSignals();
     int code = 0;
     long frames = 0;
     tw::AudioDevice::Open(options.headless);
     if (options.headless) {
-        BootGame(options);
-        frames = tw::RunLoop::RunFixed(options.seconds);
+        boot();
+        frames =
+            tw::RunLoop::RunFixed(options.seconds, [&runner] { return runner && runner->done(); });
     } else {
-        code = tw::WindowApp::Run(options, [&options] {
+        code = tw::WindowApp::Run(options, [&boot] {
             tw::EventSystem::Get().Attach();
             tw::UIRenderer::Attach();
-            BootGame(options);
+            boot();
         });
         frames = static_cast<long>(tw::Time::frameCount());
         tw::UIRenderer::Detach();
@@ -59,9 +78,22 @@ int main(int argc, char** argv) {
     }
     // A change made just before quitting is still written.
     Progress::FlushPendingSave();
-    std::printf("tidewatch: state=%s frames=%ld time=%.3f\n", GameStateName().c_str(), frames,
-                tw::Time::time());
+    if (runner && !runner->refusal().empty()) {
+        std::fprintf(stderr, "tidewatch: %s\n", runner->refusal().c_str());
+        code = 2;
+    } else if (runner) {
+        if (!runner->failure().empty()) {
+            std::fprintf(stderr, "tidewatch: %s\n", runner->failure().c_str());
+            code = 1;
+        }
+        std::printf("%s\n", runner->SummaryLine(frames).c_str());
+    } else {
+        std::printf("tidewatch: state=%s frames=%ld time=%.3f\n", GameStateName().c_str(), frames,
+                    tw::Time::time());
+    }
     std::fflush(stdout);
+    // The trace is complete once the battle's objects are gone from the run.
+    runner.reset();
     // Tear the game down while every engine registry still exists.
     tw::TweenManager::KillAll();
     tw::World::Get().Clear();

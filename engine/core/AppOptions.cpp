@@ -11,6 +11,21 @@ bool ParseDouble(const std::string& s, double& out) {
     out = std::strtod(s.c_str(), &end);
     return end && *end == '\0' && !s.empty();
 }
+struct RegisteredOption {
+    std::string name;
+    std::string valueName;
+    std::string help;
+};
+// In registration order, which the usage text keeps.
+std::vector<RegisteredOption>& Registered() {
+    static std::vector<RegisteredOption> options;
+    return options;
+}
+const RegisteredOption* FindRegistered(const std::string& name) {
+    for (const RegisteredOption& o : Registered())
+        if (o.name == name) return &o;
+    return nullptr;
+}
 template <typename T>
 bool ParseInt(const std::string& s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -18,19 +33,42 @@ bool ParseInt(const std::string& s, T& out) {
 }
 }  // namespace
 
+void AppOptions::RegisterOption(std::string name, std::string valueName, std::string help) {
+    for (RegisteredOption& o : Registered()) {
+        if (o.name == name) {
+            o = {std::move(name), std::move(valueName), std::move(help)};
+            return;
+        }
+    }
+    Registered().push_back({std::move(name), std::move(valueName), std::move(help)});
+}
+
 const char* AppOptions::Usage() {
-    return "usage: tidewatch [options]\n"
-           "  --headless          run without a window or audio, at fixed 1/60 s steps\n"
-           "  --seconds S         stop after S seconds (headless: frames of 1/60 s; window: real "
-           "time)\n"
-           "  --seed N            seed the random generator (deterministic runs)\n"
-           "  --data-dir DIR      folder for saved progress\n"
-           "  --screenshot FILE   save the last frame as PNG when the run ends\n"
-           "  --size WxH          window size in pixels (default 1280x720)\n"
-           "  --fullscreen        start full screen (F11 toggles)\n"
-           "  --demo NAME         run an engine demo instead of the game\n"
-           "  --check-content     check every configuration file and exit\n"
-           "  --help              this text\n";
+    static std::string text;
+    text =
+        "usage: tidewatch [options]\n"
+        "  --headless          run without a window or audio, at fixed 1/60 s steps\n"
+        "  --seconds S         stop after S seconds (headless: frames of 1/60 s; window: real "
+        "time)\n"
+        "  --seed N            seed the random generator (deterministic runs)\n"
+        "  --data-dir DIR      folder for saved progress\n"
+        "  --screenshot FILE   save the last frame as PNG when the run ends\n"
+        "  --size WxH          window size in pixels (default 1280x720)\n"
+        "  --fullscreen        start full screen (F11 toggles)\n"
+        "  --demo NAME         run an engine demo instead of the game\n"
+        "  --check-content     check every configuration file and exit\n"
+        "  --help              this text\n";
+    for (const RegisteredOption& option : Registered()) {
+        std::string left = "  " + option.name;
+        if (!option.valueName.empty()) left += " " + option.valueName;
+        // The same column as the built-in options where the name fits.
+        if (left.size() < 22)
+            left.resize(22, ' ');
+        else
+            left += "  ";
+        text += left + option.help + "\n";
+    }
+    return text.c_str();
 }
 
 bool AppOptions::Parse(int argc, char** argv, AppOptions& out, std::string& error) {
@@ -84,6 +122,13 @@ bool AppOptions::Parse(int argc, char** argv, AppOptions& out, std::string& erro
             }
             out.width = w;
             out.height = h;
+        } else if (const RegisteredOption* reg = FindRegistered(a)) {
+            if (out.registered.count(a)) {
+                error = a + " given twice";
+                return false;
+            }
+            if (!reg->valueName.empty() && !value(v)) return false;
+            out.registered[a] = reg->valueName.empty() ? std::string() : v;
         } else {
             error = "unknown option \"" + a + "\"";
             return false;

@@ -8,10 +8,13 @@
 //   --fullscreen          start full screen (F11 toggles)
 //   --demo NAME           run an engine demo instead of the game
 //   --check-content       load every configuration file and report problems
+// The program can register options of its own (RegisterOption) before parsing; their
+// values come back in `registered`, so the engine needs to know nothing of their meaning.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,9 +33,26 @@ struct AppOptions {
     std::string demo;
     bool checkContent = false;
     bool help = false;
+    // The registered options that were given, by name ("--battle"), with their value
+    // ("" for a flag).
+    std::map<std::string, std::string> registered;
 
-    // False (with a message) on an unknown option or a bad value.
+    bool Has(const std::string& name) const { return registered.count(name) != 0; }
+    // The given value, or "" when the option was not given.
+    std::string Value(const std::string& name) const {
+        auto it = registered.find(name);
+        return it == registered.end() ? std::string() : it->second;
+    }
+
+    // Adds an option that Parse accepts and Usage lists. valueName empty: a flag; else the
+    // option takes one value, shown in the usage text as valueName. Registering a name
+    // again replaces its entry.
+    static void RegisterOption(std::string name, std::string valueName, std::string help);
+
+    // False (with a message) on an unknown option, a bad value or a registered option
+    // given twice.
     static bool Parse(int argc, char** argv, AppOptions& out, std::string& error);
+    // The usage text, registered options included (valid until the next call).
     static const char* Usage();
 };
 

@@ -1,0 +1,266 @@
+#include "flow/BattleScript.h"
+
+#include "engine/base/Log.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const char* CommandName(ScriptCommand::Kind kind) {
+    switch (kind) {
+        case ScriptCommand::Kind::Select:
+            return "select";
+        case ScriptCommand::Kind::Gather:
+            return "gather";
+        case ScriptCommand::Kind::Skill:
+            return "skill";
+        case ScriptCommand::Kind::Item:
+            return "item";
+        case ScriptCommand::Kind::Recover:
+            return "recover";
+        case ScriptCommand::Kind::Tap:
+            return "tap";
+        case ScriptCommand::Kind::Speed:
+            return "speed";
+        case ScriptCommand::Kind::Pause:
+            return "pause";
+    }
+    return "?";
+}
+
+std::optional<ScriptCommand::Kind> KindOf(const std::string& key) {
+    using K = ScriptCommand::Kind;
+    for (K k : {K::Select, K::Gather, K::Skill, K::Item, K::Recover, K::Tap, K::Speed, K::Pause})
+        if (key == CommandName(k)) return k;
+    return std::nullopt;
+}
+
+// The reason the value does not fit the command, or "" when it fits.
+std::string ReadValue(ScriptCommand& cmd, const nlohmann::ordered_json& v) {
+    using K = ScriptCommand::Kind;
+    const std::string name = CommandName(cmd.kind);
+    switch (cmd.kind) {
+        case K::Select: {
+            if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 3)
+                return "\"select\" needs a deploy slot from 0 to 3, found " + v.dump();
+            cmd.slot = v.get<int>();
+            return "";
+        }
+        case K::Gather:
+        case K::Skill:
+        case K::Item:
+        case K::Recover: {
+            const char* what = cmd.kind == K::Recover ? "a house name"
+                               : cmd.kind == K::Item  ? "an area or house name"
+                                                      : "an area name";
+            if (!v.is_string() || v.get<std::string>().empty())
+                return "\"" + name + "\" needs " + what + ", found " + v.dump();
+            cmd.target = v.get<std::string>();
+            return "";
+        }
+        case K::Tap: {
+            bool ok = v.is_array() && v.size() == 3;
+            for (size_t i = 0; ok && i < 3; ++i) ok = v[i].is_number();
+            if (!ok) return "\"tap\" needs a world point [x, y, z], found " + v.dump();
+            cmd.point = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+            return "";
+        }
+        case K::Speed: {
+            if (!v.is_number() || (v.get<double>() != 1.0 && v.get<double>() != 2.0))
+                return "\"speed\" needs 2 (double speed) or 1 (normal), found " + v.dump();
+            cmd.on = v.get<double>() == 2.0;
+            return "";
+        }
+        case K::Pause: {
+            if (!v.is_boolean()) return "\"pause\" needs true or false, found " + v.dump();
+            cmd.on = v.get<bool>();
+            return "";
+        }
+    }
+    return "unknown command";
+}
+
+}  // namespace
+
+std::string BattleScript::EntryError(size_t index, const std::string& reason) const {
+    return fmt::format("{0}: entry {1}: {2}", _file, index, reason);
+}
+
+std::optional<BattleScript> BattleScript::Load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        error = path + ": cannot be read";
+        return std::nullopt;
+    }
+    return Parse(text.str(), path, error);
+}
+
+std::optional<BattleScript> BattleScript::Parse(const std::string& text, const std::string& file,
+                                                std::string& error) {
+    BattleScript script;
+    script._file = file;
+    nlohmann::ordered_json root;
+    try {
+        root = nlohmann::ordered_json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        error = file + ": not valid JSON (" + e.what() + ")";
+        return std::nullopt;
+    }
+    if (!root.is_array()) {
+        error = file + ": expected a list of commands";
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < root.size(); ++i) {
+        const nlohmann::ordered_json& entry = root[i];
+        if (!entry.is_object()) {
+            error = script.EntryError(i, "expected an object, found " + entry.dump());
+            return std::nullopt;
+        }
+        ScriptCommand cmd;
+        cmd.source = entry;
+        const bool hasAt = entry.contains("at");
+        const bool hasReal = entry.contains("atReal");
+        if (!hasAt && !hasReal) {
+            error = script.EntryError(i, "missing time (\"at\" or \"atReal\")");
+            return std::nullopt;
+        }
+        if (hasAt && hasReal) {
+            error = script.EntryError(i, "give either \"at\" or \"atReal\", not both");
+            return std::nullopt;
+        }
+        const char* timeKey = hasAt ? "at" : "atReal";
+        const nlohmann::ordered_json& t = entry[timeKey];
+        if (!t.is_number()) {
+            error = script.EntryError(
+                i, fmt::format("\"{0}\" needs a number of seconds, found {1}", timeKey, t.dump()));
+            return std::nullopt;
+        }
+        cmd.at = t.get<double>();
+        cmd.real = hasReal;
+        if (!(cmd.at >= 0.0) || !std::isfinite(cmd.at)) {
+            error = script.EntryError(
+                i, fmt::format("\"{0}\" must not be negative, found {1}", timeKey, t.dump()));
+            return std::nullopt;
+        }
+        std::vector<std::string> commandKeys;
+        for (auto it = entry.begin(); it != entry.end(); ++it)
+            if (it.key() != "at" && it.key() != "atReal") commandKeys.push_back(it.key());
+        if (commandKeys.empty()) {
+            error = script.EntryError(i, "no command");
+            return std::nullopt;
+        }
+        for (const std::string& key : commandKeys) {
+            if (!KindOf(key)) {
+                error = script.EntryError(i, "unknown command \"" + key + "\"");
+                return std::nullopt;
+            }
+        }
+        if (commandKeys.size() > 1) {
+            error = script.EntryError(i, fmt::format("more than one command (\"{0}\")",
+                                                     fmt::join(commandKeys, "\", \"")));
+            return std::nullopt;
+        }
+        cmd.kind = *KindOf(commandKeys[0]);
+        std::string reason = ReadValue(cmd, entry[commandKeys[0]]);
+        if (!reason.empty()) {
+            error = script.EntryError(i, reason);
+            return std::nullopt;
+        }
+        script._commands.push_back(std::move(cmd));
+    }
+    return script;
+}
+
+bool BattleScript::CheckNames(const Names& names, std::string& error) const {
+    using K = ScriptCommand::Kind;
+    for (size_t i = 0; i < _commands.size(); ++i) {
+        const ScriptCommand& cmd = _commands[i];
+        switch (cmd.kind) {
+            case K::Gather:
+            case K::Skill:
+                if (!names.isArea(cmd.target)) {
+                    error = EntryError(i, "no area named \"" + cmd.target + "\" on the island");
+                    return false;
+                }
+                break;
+            case K::Recover:
+                if (!names.isHouse(cmd.target)) {
+                    error = EntryError(i, "no house named \"" + cmd.target + "\" on the island");
+                    return false;
+                }
+                break;
+            case K::Item:
+                if (!names.isArea(cmd.target) && !names.isHouse(cmd.target)) {
+                    error = EntryError(
+                        i, "no area or house named \"" + cmd.target + "\" on the island");
+                    return false;
+                }
+                break;
+            case K::Select:
+            case K::Tap:
+            case K::Speed:
+            case K::Pause:
+                break;
+        }
+    }
+    return true;
+}
+
+void BattleScript::Update(double gameSeconds, double realSeconds, ScriptInput& input,
+                          const std::function<void(size_t, const ScriptCommand&)>& onRun) {
+    using K = ScriptCommand::Kind;
+    // Nothing else runs between a button and its target tap.
+    if (_pendingTarget) {
+        if (--_pendingFrames > 0) return;
+        const ScriptCommand& cmd = _commands[*_pendingTarget];
+        _pendingTarget.reset();
+        input.TapTarget(cmd.target);
+    }
+    while (_next < _commands.size()) {
+        const ScriptCommand& cmd = _commands[_next];
+        if ((cmd.real ? realSeconds : gameSeconds) < cmd.at) return;
+        const size_t index = _next++;
+        if (onRun) onRun(index, cmd);
+        switch (cmd.kind) {
+            case K::Select:
+                if (!input.SelectSlot(cmd.slot))
+                    tw::LogWarning("{0}: entry {1}: deploy slot {2} has no living team", _file,
+                                   index, cmd.slot);
+                break;
+            case K::Gather:
+                input.TapTarget(cmd.target);
+                break;
+            case K::Skill:
+            case K::Item:
+            case K::Recover:
+                if (input.PressButton(cmd.kind)) {
+                    _pendingTarget = index;
+                    _pendingFrames = kTargetTapFrames;
+                    return;
+                }
+                tw::LogWarning("{0}: entry {1}: no team is selected, so there is no {2} button",
+                               _file, index, CommandName(cmd.kind));
+                break;
+            case K::Tap:
+                input.TapPoint(cmd.point);
+                break;
+            case K::Speed:
+                input.SetDoubleSpeed(cmd.on);
+                break;
+            case K::Pause:
+                input.SetPause(cmd.on);
+                break;
+        }
+    }
+}

@@ -1,0 +1,256 @@
+// The headless battle runner, through the real executable: the whole flow from the splash
+// to the fight on the first campaign island, the trace, scripted taps, and the refusal of
+// bad battle options.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kIsland = "c1-island-01";
+
+struct GameRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class BattleRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("tidewatch-battle-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the game headless with its own data folder; stdout and stderr apart.
+    GameRun Game(const std::string& args, const char* dataName = "data") {
+        fs::path errFile = dir / "stderr.txt";
+        std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + TW_TIDEWATCH_EXE +
+                          " --headless --data-dir " + (dir / dataName).string() + " " + args +
+                          " 2>" + errFile.string();
+        GameRun r;
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return r;
+        std::array<char, 4096> buf;
+        while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
+        int status = pclose(p);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.err = ReadFile(errFile);
+        return r;
+    }
+    fs::path Write(const std::string& name, const std::string& text) {
+        fs::path p = dir / name;
+        std::ofstream(p) << text;
+        return p;
+    }
+    // The trace's events by name, in order.
+    static std::vector<nlohmann::json> Events(const fs::path& trace) {
+        std::vector<nlohmann::json> out;
+        std::istringstream lines(ReadFile(trace));
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty()) out.push_back(nlohmann::json::parse(line));
+        return out;
+    }
+    static size_t Find(const std::vector<nlohmann::json>& events, const std::string& ev,
+                       size_t from = 0) {
+        for (size_t i = from; i < events.size(); ++i)
+            if (events[i].value("ev", "") == ev) return i;
+        return std::string::npos;
+    }
+
+    fs::path dir;
+};
+
+// Names from the island scene as authored, so the tests pick an area no team starts on
+// and a house without hard-coding the island's layout.
+struct IslandNames {
+    std::string freeArea;
+    std::string house;
+};
+
+IslandNames ReadIslandNames() {
+    fs::path scene;
+    for (const char* root : {TW_GENERATED_DIR, TW_CONTENT_DIR})
+        if (fs::exists(fs::path(root) / "scenes/islands" / (std::string(kIsland) + ".scene.json")))
+            scene = fs::path(root) / "scenes/islands" / (std::string(kIsland) + ".scene.json");
+    IslandNames names;
+    if (scene.empty()) return names;
+    nlohmann::json root = nlohmann::json::parse(ReadFile(scene));
+    std::map<std::string, std::string> nameOfId;
+    std::vector<std::string> areas;
+    std::set<std::string> startIds;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+        std::string name = o.value("name", "");
+        if (o.contains("id")) nameOfId[o["id"].get<std::string>()] = name;
+        for (const auto& c : o.value("components", nlohmann::json::array())) {
+            if (c.value("type", "") == "GatherArea") areas.push_back(name);
+            if (c.value("type", "") == "House" && names.house.empty()) names.house = name;
+            if (c.value("type", "") == "Island")
+                for (const auto& s : c.value("startAreas", nlohmann::json::array()))
+                    if (s.is_string()) startIds.insert(s.get<std::string>());
+        }
+        for (const auto& child : o.value("children", nlohmann::json::array())) walk(child);
+    };
+    for (const auto& o : root.value("objects", nlohmann::json::array())) walk(o);
+    std::set<std::string> startNames;
+    for (const std::string& id : startIds) startNames.insert(nameOfId[id]);
+    for (const std::string& a : areas) {
+        if (!startNames.count(a)) {
+            names.freeArea = a;
+            break;
+        }
+    }
+    return names;
+}
+
+TEST_F(BattleRun, PlaysTheIslandToTheFightAndPrintsTheSummary) {
+    fs::path trace = dir / "t.jsonl";
+    GameRun r = Game(std::string("--battle ") + kIsland + " --trace " + trace.string() +
+                     " --seed 1 --seconds 8");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // Exactly one line on stdout.
+    EXPECT_TRUE(std::regex_match(
+        r.out,
+        std::regex("tidewatch: battle=c1-island-01 result=(Win|Lose|None) time=[0-9]+\\.[0-9]{3} "
+                   "frames=[0-9]+ houses=[0-9]+/[0-9]+ defenders=[0-9]+ attackers=[0-9]+\n")))
+        << r.out;
+    std::vector<nlohmann::json> events = Events(trace);
+    size_t prepared = Find(events, "battle_prepared");
+    size_t deployed = Find(events, "team_deployed", prepared == std::string::npos ? 0 : prepared);
+    size_t started = Find(events, "fight_started", deployed == std::string::npos ? 0 : deployed);
+    ASSERT_NE(prepared, std::string::npos) << ReadFile(trace);
+    ASSERT_NE(deployed, std::string::npos) << ReadFile(trace);
+    ASSERT_NE(started, std::string::npos) << ReadFile(trace);
+    EXPECT_EQ(events[prepared]["island"], kIsland);
+    EXPECT_NE(Find(events, "wave_launched", started), std::string::npos) << ReadFile(trace);
+    // Eight seconds (two of them start-up) are not enough for either side to win: the run
+    // is cut off.
+    EXPECT_NE(r.out.find("result=None"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("frames=480 "), std::string::npos) << r.out;
+}
+
+TEST_F(BattleRun, TheSameSeedAndScriptGiveTheSameTrace) {
+    IslandNames names = ReadIslandNames();
+    ASSERT_FALSE(names.freeArea.empty()) << "no free area found on " << kIsland;
+    ASSERT_FALSE(names.house.empty()) << "no house found on " << kIsland;
+    fs::path script = Write(
+        "s.json", R"([{"at": 0.5, "select": 0}, {"at": 0.6, "gather": ")" + names.freeArea +
+                      R"("}, {"at": 1, "select": 1}, {"at": 1.1, "recover": ")" + names.house +
+                      R"("}, {"atReal": 2, "speed": 2}, {"at": 3, "tap": [0, 0, 0]}])");
+    std::string args = std::string("--battle ") + kIsland + " --script " + script.string() +
+                       " --seed 5 --seconds 4 --trace ";
+    fs::create_directories(dir / "data2");
+    GameRun a = Game(args + (dir / "a.jsonl").string());
+    GameRun b = Game(args + (dir / "b.jsonl").string(), "data2");
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_EQ(a.out, b.out);
+    std::string ta = ReadFile(dir / "a.jsonl");
+    EXPECT_FALSE(ta.empty());
+    EXPECT_EQ(ta, ReadFile(dir / "b.jsonl"));
+}
+
+TEST_F(BattleRun, AScriptSelectsATeamAndGathersItToAFreeArea) {
+    std::string area = ReadIslandNames().freeArea;
+    ASSERT_FALSE(area.empty()) << "no free area found on " << kIsland;
+    fs::path script =
+        Write("s.json", R"([{"at": 0.5, "select": 0}, {"at": 0.6, "gather": ")" + area + R"("}])");
+    fs::path trace = dir / "t.jsonl";
+    GameRun r = Game(std::string("--battle ") + kIsland + " --script " + script.string() +
+                     " --trace " + trace.string() + " --seed 1 --seconds 6");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<nlohmann::json> events = Events(trace);
+    size_t first = Find(events, "script_command");
+    ASSERT_NE(first, std::string::npos) << ReadFile(trace);
+    EXPECT_EQ(events[first]["index"], 0);
+    EXPECT_EQ(events[first]["command"], nlohmann::json::parse(R"({"at": 0.5, "select": 0})"));
+    size_t selected = Find(events, "team_selected", first);
+    ASSERT_NE(selected, std::string::npos) << ReadFile(trace);
+    size_t second = Find(events, "script_command", selected);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(events[second]["index"], 1);
+    size_t gather = Find(events, "gather", second);
+    ASSERT_NE(gather, std::string::npos) << ReadFile(trace);
+    EXPECT_EQ(events[gather]["area"], area);
+    EXPECT_EQ(events[gather]["team"], events[selected]["team"]);
+    EXPECT_NE(Find(events, "team_deselected", gather), std::string::npos);
+}
+
+TEST_F(BattleRun, ABattleOptionWithoutBattleIsRefused) {
+    for (const char* args :
+         {"--teams CommanderBasic0", "--script s.json", "--trace t.jsonl", "--trace-states"}) {
+        GameRun r = Game(args);
+        EXPECT_EQ(r.exitCode, 2) << args;
+        EXPECT_NE(r.err.find("needs --battle ISLAND_ID"), std::string::npos) << args << r.err;
+        EXPECT_TRUE(r.out.empty()) << args;
+    }
+}
+
+TEST_F(BattleRun, BadBattleOptionsAreRefusedWithAClearMessage) {
+    fs::path badScript = Write("bad.json", R"([{"at": 0, "select": 0}, {"at": 1, "select": 7}])");
+    fs::path unknownArea = Write("area.json", R"([{"at": 0, "gather": "Area-99-99"}])");
+    fs::path unknownHouse = Write("house.json", R"([{"at": 0, "recover": "House-99"}])");
+    const std::string island = std::string("--battle ") + kIsland + " --seconds 30 ";
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--battle nowhere --seconds 30", "--battle: no island \"nowhere\" on the campaign map"},
+        {"--battle", "--battle needs a value"},
+        {"--battle " + std::string(kIsland) + " --battle c1-island-02", "--battle given twice"},
+        {island + "--teams Nobody", "--teams: no commander named \"Nobody\""},
+        {island + "--teams CommanderBasic0,", "--teams: an empty commander name"},
+        {island + "--teams CommanderBasic0,CommanderBasic0",
+         "--teams: CommanderBasic0 is named twice"},
+        {island + "--teams CommanderBasic0,CommanderBasic1,CommanderBasic2,Commander0,Commander1",
+         "--teams: at most 4 teams go into a battle, 5 given"},
+        // A new game owns the two basic commanders only.
+        {island + "--teams CommanderBasic0,Commander5",
+         "--teams: the player does not own Commander5 (owned: "},
+        {island + "--script " + (dir / "missing.json").string(),
+         (dir / "missing.json").string() + ": cannot be read"},
+        {island + "--script " + badScript.string(),
+         badScript.string() + ": entry 1: \"select\" needs a deploy slot from 0 to 3, found 7"},
+        {island + "--script " + unknownArea.string(),
+         unknownArea.string() + ": entry 0: no area named \"Area-99-99\" on the island"},
+        {island + "--script " + unknownHouse.string(),
+         unknownHouse.string() + ": entry 0: no house named \"House-99\" on the island"},
+        {island + "--trace " + (dir / "no/such/dir/t.jsonl").string(), "--trace: cannot write"},
+    };
+    for (const Case& c : cases) {
+        GameRun r = Game(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find("tidewatch: " + c.message), std::string::npos) << c.args << "\n"
+                                                                            << r.err;
+        // A refused run prints no summary.
+        EXPECT_TRUE(r.out.empty()) << c.args << "\n" << r.out;
+    }
+}
+
+}  // namespace

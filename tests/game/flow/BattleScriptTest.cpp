@@ -1,0 +1,235 @@
+// The battle script: what a script file may say, what is refused and how, and the order
+// and timing in which its commands reach the player's input.
+#include "flow/BattleScript.h"
+
+#include "engine/base/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records what the script asks of the input, one line per call.
+class RecordingInput : public ScriptInput {
+public:
+    std::vector<std::string> calls;
+    std::set<int> livingSlots{0, 1};
+    bool selected = false;
+
+    bool SelectSlot(int slot) override {
+        calls.push_back("select " + std::to_string(slot));
+        if (!livingSlots.count(slot)) return false;
+        selected = true;
+        return true;
+    }
+    void TapTarget(const std::string& name) override {
+        calls.push_back("tap " + name);
+        selected = false;
+    }
+    void TapPoint(glm::vec3 p) override {
+        calls.push_back("tap " + std::to_string(static_cast<int>(p.x)) + "," +
+                        std::to_string(static_cast<int>(p.y)) + "," +
+                        std::to_string(static_cast<int>(p.z)));
+    }
+    bool PressButton(ScriptCommand::Kind kind) override {
+        calls.push_back(std::string("button ") + (kind == ScriptCommand::Kind::Skill  ? "skill"
+                                                  : kind == ScriptCommand::Kind::Item ? "item"
+                                                                                      : "recover"));
+        return selected;
+    }
+    void SetDoubleSpeed(bool on) override { calls.push_back(on ? "speed 2" : "speed 1"); }
+    void SetPause(bool on) override { calls.push_back(on ? "pause on" : "pause off"); }
+};
+
+BattleScript MustParse(const std::string& text) {
+    std::string error;
+    std::optional<BattleScript> s = BattleScript::Parse(text, "s.json", error);
+    EXPECT_TRUE(s) << error;
+    return s ? *s : *BattleScript::Parse("[]", "s.json", error);
+}
+
+TEST(BattleScript, ReadsEveryCommand) {
+    BattleScript s = MustParse(R"([
+        {"at": 0, "select": 3}, {"at": 1.5, "gather": "Area-1-2"},
+        {"at": 2, "skill": "Area-2-2"}, {"at": 2, "item": "House-1"},
+        {"atReal": 3, "recover": "House-0"}, {"at": 4, "tap": [1, 2.5, -3]},
+        {"at": 5, "speed": 2}, {"at": 5, "speed": 1}, {"at": 6, "pause": true}])");
+    using K = ScriptCommand::Kind;
+    const auto& c = s.commands();
+    ASSERT_EQ(c.size(), 9u);
+    EXPECT_EQ(c[0].kind, K::Select);
+    EXPECT_EQ(c[0].slot, 3);
+    EXPECT_EQ(c[1].kind, K::Gather);
+    EXPECT_EQ(c[1].target, "Area-1-2");
+    EXPECT_DOUBLE_EQ(c[1].at, 1.5);
+    EXPECT_EQ(c[2].kind, K::Skill);
+    EXPECT_EQ(c[3].kind, K::Item);
+    EXPECT_EQ(c[4].kind, K::Recover);
+    EXPECT_TRUE(c[4].real);
+    EXPECT_FALSE(c[3].real);
+    EXPECT_EQ(c[5].kind, K::Tap);
+    EXPECT_EQ(c[5].point, glm::vec3(1.f, 2.5f, -3.f));
+    EXPECT_TRUE(c[6].on);
+    EXPECT_FALSE(c[7].on);
+    EXPECT_TRUE(c[8].on);
+    // The entry as written goes to the trace, keys in their order.
+    EXPECT_EQ(c[1].source.dump(), R"({"at":1.5,"gather":"Area-1-2"})");
+}
+
+TEST(BattleScript, BadScriptsAreRefusedWithTheEntryAndTheReason) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"{\"at\": 1}", "s.json: expected a list of commands"},
+        {"[1]", "s.json: entry 0: expected an object, found 1"},
+        {R"([{"select": 0}])", "s.json: entry 0: missing time (\"at\" or \"atReal\")"},
+        {R"([{"at": 0, "select": 0}, {"at": -0.5, "select": 1}])",
+         "s.json: entry 1: \"at\" must not be negative, found -0.5"},
+        {R"([{"atReal": -2, "pause": true}])",
+         "s.json: entry 0: \"atReal\" must not be negative, found -2"},
+        {R"([{"at": "soon", "select": 0}])",
+         "s.json: entry 0: \"at\" needs a number of seconds, found \"soon\""},
+        {R"([{"at": 1, "atReal": 1, "select": 0}])",
+         "s.json: entry 0: give either \"at\" or \"atReal\", not both"},
+        {R"([{"at": 1}])", "s.json: entry 0: no command"},
+        {R"([{"at": 1, "jump": "Area-1-1"}])", "s.json: entry 0: unknown command \"jump\""},
+        {R"([{"at": 1, "select": 0, "gather": "Area-1-1"}])",
+         "s.json: entry 0: more than one command (\"select\", \"gather\")"},
+        {R"([{"at": 1, "select": 4}])",
+         "s.json: entry 0: \"select\" needs a deploy slot from 0 to 3, found 4"},
+        {R"([{"at": 1, "select": -1}])",
+         "s.json: entry 0: \"select\" needs a deploy slot from 0 to 3, found -1"},
+        {R"([{"at": 1, "select": 1.5}])",
+         "s.json: entry 0: \"select\" needs a deploy slot from 0 to 3, found 1.5"},
+        {R"([{"at": 1, "gather": ""}])",
+         "s.json: entry 0: \"gather\" needs an area name, found \"\""},
+        {R"([{"at": 1, "recover": 3}])",
+         "s.json: entry 0: \"recover\" needs a house name, found 3"},
+        {R"([{"at": 1, "item": null}])",
+         "s.json: entry 0: \"item\" needs an area or house name, found null"},
+        {R"([{"at": 1, "tap": [1, 2]}])",
+         "s.json: entry 0: \"tap\" needs a world point [x, y, z], found [1,2]"},
+        {R"([{"at": 1, "tap": [1, "2", 3]}])",
+         "s.json: entry 0: \"tap\" needs a world point [x, y, z], found [1,\"2\",3]"},
+        {R"([{"at": 1, "speed": 3}])",
+         "s.json: entry 0: \"speed\" needs 2 (double speed) or 1 (normal), found 3"},
+        {R"([{"at": 1, "pause": 1}])", "s.json: entry 0: \"pause\" needs true or false, found 1"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(BattleScript::Parse(c.text, "s.json", error)) << c.text;
+        EXPECT_EQ(error, c.message) << c.text;
+    }
+    std::string error;
+    EXPECT_FALSE(BattleScript::Parse("[{\"at\": 1,", "s.json", error));
+    EXPECT_EQ(error.rfind("s.json: not valid JSON", 0), 0u) << error;
+}
+
+TEST(BattleScript, AnUnreadableFileIsRefusedByName) {
+    std::string error;
+    EXPECT_FALSE(BattleScript::Load("/nonexistent/dir/s.json", error));
+    EXPECT_EQ(error, "/nonexistent/dir/s.json: cannot be read");
+
+    auto path = std::filesystem::temp_directory_path() /
+                ("tw-script-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path) << R"([{"at": 0, "select": 9}])";
+    EXPECT_FALSE(BattleScript::Load(path.string(), error));
+    EXPECT_EQ(error,
+              path.string() + ": entry 0: \"select\" needs a deploy slot from 0 to 3, found 9");
+    std::filesystem::remove(path);
+}
+
+TEST(BattleScript, NamesMustExistOnTheIsland) {
+    BattleScript::Names names{[](const std::string& n) { return n == "Area-1-1"; },
+                              [](const std::string& n) { return n == "House-0"; }};
+    struct Case {
+        const char* text;
+        const char* message;  // "" = accepted
+    };
+    const Case cases[] = {
+        {R"([{"at": 0, "gather": "Area-1-1"}, {"at": 0, "skill": "Area-1-1"},
+             {"at": 0, "item": "Area-1-1"}, {"at": 0, "item": "House-0"},
+             {"at": 0, "recover": "House-0"}, {"at": 0, "select": 2}])",
+         ""},
+        {R"([{"at": 0, "select": 0}, {"at": 1, "gather": "Area-9-9"}])",
+         "s.json: entry 1: no area named \"Area-9-9\" on the island"},
+        {R"([{"at": 0, "skill": "House-0"}])",
+         "s.json: entry 0: no area named \"House-0\" on the island"},
+        {R"([{"at": 0, "recover": "Area-1-1"}])",
+         "s.json: entry 0: no house named \"Area-1-1\" on the island"},
+        {R"([{"at": 0, "item": "House-7"}])",
+         "s.json: entry 0: no area or house named \"House-7\" on the island"},
+    };
+    for (const Case& c : cases) {
+        BattleScript s = MustParse(c.text);
+        std::string error;
+        EXPECT_EQ(s.CheckNames(names, error), std::string(c.message).empty()) << c.text;
+        EXPECT_EQ(error, c.message) << c.text;
+    }
+}
+
+TEST(BattleScript, CommandsRunInOrderWhenTheirTimeHasCome) {
+    BattleScript s = MustParse(R"([
+        {"at": 1, "select": 0}, {"at": 1, "gather": "Area-1-1"},
+        {"atReal": 5, "speed": 2}, {"at": 2, "pause": true}])");
+    RecordingInput input;
+    std::vector<size_t> run;
+    auto onRun = [&](size_t i, const ScriptCommand&) { run.push_back(i); };
+
+    s.Update(0.9, 0.9, input, onRun);
+    EXPECT_TRUE(input.calls.empty());
+    // Both entries due at 1 s go in the same frame, in list order.
+    s.Update(1.0, 1.0, input, onRun);
+    EXPECT_EQ(input.calls, (std::vector<std::string>{"select 0", "tap Area-1-1"}));
+    // The pause is due by game time but waits for the real-time entry before it.
+    s.Update(3.0, 3.0, input, onRun);
+    EXPECT_EQ(input.calls.size(), 2u);
+    s.Update(3.1, 5.0, input, onRun);
+    EXPECT_EQ(input.calls,
+              (std::vector<std::string>{"select 0", "tap Area-1-1", "speed 2", "pause on"}));
+    EXPECT_EQ(run, (std::vector<size_t>{0, 1, 2, 3}));
+    EXPECT_TRUE(s.finished());
+}
+
+TEST(BattleScript, AButtonCommandTapsItsTargetOnceTheTargetsAreRefreshed) {
+    BattleScript s = MustParse(R"([
+        {"at": 0, "select": 1}, {"at": 0, "skill": "Area-2-1"}, {"at": 0, "tap": [1, 0, 2]}])");
+    RecordingInput input;
+    s.Update(0, 0, input, {});
+    EXPECT_EQ(input.calls, (std::vector<std::string>{"select 1", "button skill"}));
+    // The battlefield refreshes the targets on the next frame; the tap comes after that.
+    s.Update(0.01, 0.01, input, {});
+    EXPECT_EQ(input.calls.size(), 2u);
+    EXPECT_FALSE(s.finished());
+    s.Update(0.02, 0.02, input, {});
+    EXPECT_EQ(input.calls,
+              (std::vector<std::string>{"select 1", "button skill", "tap Area-2-1", "tap 1,0,2"}));
+    EXPECT_TRUE(s.finished());
+}
+
+TEST(BattleScript, WithNoTeamSelectedAButtonCommandDoesNothingButIsLogged) {
+    BattleScript s = MustParse(R"([
+        {"at": 0, "select": 3}, {"at": 0, "recover": "House-0"}, {"at": 0, "speed": 1}])");
+    RecordingInput input;  // slot 3 holds no living team
+    tw::LogCapture log;
+    std::vector<size_t> run;
+    s.Update(0, 0, input, [&](size_t i, const ScriptCommand&) { run.push_back(i); });
+    s.Update(0.1, 0.1, input, {});
+    // No target tap follows the refused button.
+    EXPECT_EQ(input.calls, (std::vector<std::string>{"select 3", "button recover", "speed 1"}));
+    EXPECT_EQ(run, (std::vector<size_t>{0, 1, 2}));
+    EXPECT_TRUE(
+        log.Contains(tw::LogLevel::Warning, "s.json: entry 0: deploy slot 3 has no living team"));
+    EXPECT_TRUE(
+        log.Contains(tw::LogLevel::Warning,
+                     "s.json: entry 1: no team is selected, so there is no recover button"));
+}
+
+}  // namespace
