@@ -32,6 +32,8 @@ public:
     void Serialize(tw::Archive& ar);
 
 private:
+    friend class ProgressValidator;
+
     std::vector<ProgressTeam> _teams;
     std::vector<int> _recentPlayTeams;
 };

@@ -34,6 +34,8 @@ public:
     void Serialize(tw::Archive& ar);
 
 private:
+    friend class ProgressValidator;
+
     CurrencyInt _currency;
     ChestInt _chests;
     ChestInt _chestsOpened;

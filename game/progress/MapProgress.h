@@ -22,6 +22,8 @@ public:
     void Serialize(tw::Archive& ar);
 
 private:
+    friend class ProgressValidator;
+
     std::string _id;
     int _winCount = 0;
     int _loseCount = 0;
@@ -42,6 +44,8 @@ public:
     void Serialize(tw::Archive& ar);
 
 private:
+    friend class ProgressValidator;
+
     std::vector<IslandProgress> _islands;
 };
 
@@ -61,6 +65,8 @@ public:
     void Serialize(tw::Archive& ar);
 
 private:
+    friend class ProgressValidator;
+
     std::vector<CampaignProgress> _campaigns;
     std::vector<AttackerID> _encounterAttackers;
     TutorialID _lastTutorialShow = static_cast<TutorialID>(kEnumNone);

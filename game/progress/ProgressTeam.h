@@ -50,6 +50,8 @@ public:
     void Serialize(tw::Archive& ar);
 
 private:
+    friend class ProgressValidator;
+
     int _id = 0;
     CommanderID _commanderID = CommanderID::CommanderBasic0;
     DefenderID _classID = DefenderID::Militia;
