@@ -12,10 +12,21 @@
 #include "config/UpgradeConfig.h"
 #include "config/WavesConfig.h"
 
+#include "battle/GatherArea.h"
+#include "battle/House.h"
+#include "battle/Island.h"
+#include "engine/core/Assets.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/World.h"
+
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -24,6 +35,56 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kLevelSteps = 3;  // levels run 0..3, so every list needs three steps
+constexpr const char* kIslandFolder = "scenes/islands/";
+constexpr size_t kDeploySlots = 4;  // Constant.defenseTeamSlotInBattle
+
+// Names objects by their own name when a component is written out, so that a reference
+// field reads as set (a name) or unset (null).
+class NameRefs : public tw::RefContext {
+public:
+    tw::GameObject* FindObject(const std::string&) override { return nullptr; }
+    std::string IdOf(const tw::GameObject* object) override {
+        return object ? (object->name().empty() ? "?" : object->name()) : "";
+    }
+};
+
+// The JSON path of a loaded object's component in its scene file, found by walking the
+// file along the object's names ("objects[0].children[3]"), then the first component of
+// that type. Falls back to the names ("Island/Houses/House-1") when the file does not
+// describe the object directly (a template).
+std::string ComponentPath(const tw::Json& scene, const tw::GameObject& go, const char* type) {
+    std::vector<const tw::GameObject*> chain;
+    for (const tw::Transform* t = &go.transform(); t; t = t->parent())
+        chain.push_back(&t->gameObject());
+    std::reverse(chain.begin(), chain.end());
+    std::string names;
+    for (const tw::GameObject* g : chain) names += (names.empty() ? "" : "/") + g->name();
+    const tw::Json* list = scene.is_object() ? &scene["objects"] : nullptr;
+    std::string path = "objects";
+    const tw::Json* node = nullptr;
+    for (const tw::GameObject* g : chain) {
+        if (!list || !list->is_array()) return names + "." + type;
+        node = nullptr;
+        for (size_t i = 0; i < list->size(); ++i) {
+            const tw::Json& d = (*list)[i];
+            if (d.is_object() && d.value("name", std::string()) == g->name()) {
+                node = &d;
+                path += fmt::format("[{}]", i);
+                break;
+            }
+        }
+        if (!node) return names + "." + type;
+        auto children = node->find("children");
+        list = children != node->end() ? &*children : nullptr;
+        if (g != chain.back()) path += ".children";
+    }
+    auto comps = node->find("components");
+    if (comps != node->end() && comps->is_array())
+        for (size_t i = 0; i < comps->size(); ++i)
+            if ((*comps)[i].is_object() && (*comps)[i].value("type", std::string()) == type)
+                return fmt::format("{}.components[{}]", path, i);
+    return names + "." + type;
+}
 
 class Checker {
 public:
@@ -53,6 +114,7 @@ public:
         if (config->TeamConfig() && config->Upgrades()) CheckTeamSize(*config);
         for (const std::string& path : loaded) CheckReferencedFiles(path);
         CheckSceneWaves();
+        CheckIslandScenes(config->IslandsOutside());
         for (auto& [ref, count] : repeats_)
             report_.warnings[missing_[ref]].message += fmt::format(" (named {} more times)", count);
     }
@@ -418,6 +480,7 @@ private:
             for (auto& entry : fs::recursive_directory_iterator(root, ec)) {
                 if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
                 std::string rel = fs::relative(entry.path(), dir_, ec).generic_string();
+                if (rel.starts_with(kIslandFolder)) continue;  // loaded whole below
                 std::ifstream in(entry.path());
                 tw::Json json = tw::Json::parse(in, nullptr, false);
                 if (json.is_discarded()) {
@@ -463,6 +526,158 @@ private:
             for (size_t i = 0; i < node.size(); ++i)
                 FindWaves(file, node[i], fmt::format("{}[{}]", path, i));
         }
+    }
+
+    // Island scenes: every scenes/islands/*.scene.json of the content folder or of the
+    // folder the build generates (the island tool's output), loaded as the game loads them.
+    void CheckIslandScenes(const IslandsOutsideConfig* outside) {
+        std::vector<std::pair<std::string, bool>> scenes;  // reference, built by the tool
+        std::set<std::string> seen;
+        std::vector<std::pair<fs::path, bool>> roots{{fs::path(dir_), false}};
+#ifdef TW_GENERATED_DIR
+        roots.push_back({fs::path(TW_GENERATED_DIR), true});
+#endif
+        std::error_code ec;
+        for (auto& [root, generated] : roots) {
+            fs::path folder = root / kIslandFolder;
+            if (!fs::is_directory(folder, ec)) continue;
+            std::vector<std::string> files;
+            for (auto& entry : fs::directory_iterator(folder, ec))
+                if (entry.is_regular_file() &&
+                    entry.path().filename().string().ends_with(".scene.json"))
+                    files.push_back(entry.path().filename().string());
+            std::sort(files.begin(), files.end());
+            for (const std::string& f : files)
+                if (seen.insert(kIslandFolder + f).second)
+                    scenes.push_back({kIslandFolder + f, generated});
+        }
+        if (scenes.empty()) return;
+        // The checked folder comes first, the shipped content and generated files after
+        // it, so a folder that holds only some files still finds the models and materials.
+        std::vector<fs::path> savedRoots = tw::Assets::roots();
+        std::vector<fs::path> withDir{fs::path(dir_)};
+        withDir.insert(withDir.end(), savedRoots.begin(), savedRoots.end());
+        tw::Assets::SetRoots(withDir);
+        for (auto& [ref, generated] : scenes) CheckIslandScene(ref, generated, outside);
+        tw::Assets::SetRoots(savedRoots);
+    }
+
+    void CheckIslandScene(const std::string& ref, bool generated,
+                          const IslandsOutsideConfig* outside) {
+        std::string id = ref.substr(std::string(kIslandFolder).size());
+        id.resize(id.size() - std::string(".scene.json").size());
+        // Faults in a built scene are fixed in its description.
+        std::string hint = generated ? fmt::format(" (built from islands/{}.island.json)", id) : "";
+        auto error = [&](const std::string& path, const std::string& message) {
+            report_.errors.push_back({ref, path, message + hint});
+        };
+        std::vector<tw::SerialError> loadErrors;
+        tw::World& world = tw::World::Get();
+        tw::Scene* scene = tw::SceneLoader::LoadScene(tw::AssetRef(ref), &loadErrors);
+        for (auto& e : loadErrors) report_.errors.push_back(e);
+        if (!scene) return;
+        std::optional<tw::Json> json = tw::Assets::ReadJson(tw::AssetRef(ref));
+        tw::Json file = json ? *json : tw::Json::object();
+
+        std::vector<Island*> islands;
+        for (tw::GameObject* root : scene->rootObjects())
+            root->GetComponentsInChildren<Island>(islands, true);
+        if (scene->name() != "Island-" + id)
+            error("name", fmt::format("the scene is named \"{}\"; the game names island scenes "
+                                      "\"Island-{}\"",
+                                      scene->name(), id));
+        if (islands.size() != 1) {
+            error("objects", fmt::format("an island scene holds one Island component, found {}",
+                                         islands.size()));
+        }
+        if (!islands.empty()) CheckIsland(*islands[0], file, ref, id, outside, error);
+        world.UnloadScene(scene);
+    }
+
+    template <typename ErrorFn>
+    void CheckIsland(Island& island, const tw::Json& file, const std::string& ref,
+                     const std::string& id, const IslandsOutsideConfig* outside, ErrorFn& error) {
+        const std::string at = ComponentPath(file, island.gameObject(), "Island");
+        const auto& areas = island.GatherAreas();
+        const auto& starts = island.StartAreas();
+        if (areas.empty()) error(at + ".gatherAreas", "an island needs gather areas");
+        if (starts.size() < kDeploySlots)
+            error(at + ".startAreas",
+                  fmt::format("expected at least {} start areas (one per deploy slot), found {}",
+                              kDeploySlots, starts.size()));
+        for (size_t i = 0; i < starts.size(); ++i) {
+            if (!starts[i]) continue;  // an unresolved reference is a load error already
+            if (std::find(areas.begin(), areas.end(), starts[i]) == areas.end())
+                error(fmt::format("{}.startAreas[{}]", at, i),
+                      fmt::format("\"{}\" is not one of the gather areas; only those are "
+                                  "prepared for a battle",
+                                  starts[i]->gameObject().name()));
+        }
+        if (!island.Sea()) error(at + ".sea", "missing: the sea object");
+        if (island.Houses().empty()) error(at + ".houses", "an island needs at least one house");
+        for (House* house : island.Houses())
+            if (house) CheckHouse(*house, file, error);
+
+        WavesConfig* waves = island.WavesConfig();
+        if (!waves) {
+            error(at + ".wavesConfig", "missing: the object that carries the WavesConfig");
+            return;
+        }
+        const std::string wat = ComponentPath(file, waves->gameObject(), "WavesConfig");
+        const auto& list = waves->Waves();
+        if (list.empty()) error(wat + ".waveConfigs", "an island needs at least one wave");
+        for (size_t i = 0; i < list.size(); ++i) {
+            int q = list[i].Quantity();
+            if (q < WaveConfig::kMinQuantity || q > WaveConfig::kMaxQuantity)
+                error(fmt::format("{}.waveConfigs[{}].quantity", wat, i),
+                      fmt::format("expected {} to {} troops (a boat size), found {}",
+                                  WaveConfig::kMinQuantity, WaveConfig::kMaxQuantity, q));
+        }
+        if (!list.empty() && !list.back().IsFinal())
+            Warning(ref, fmt::format("{}.waveConfigs[{}].isFinal", wat, list.size() - 1),
+                    "the last wave is not marked final");
+        const IslandOutsideConfig* entry = outside ? outside->GetIsland(id) : nullptr;
+        if (!entry) return;
+        const IslandRewardConfig& r = waves->Reward();
+        const IslandRewardConfig& m = entry->Reward();
+        bool same = r.Type() == m.Type() &&
+                    (r.Type() != IslandRewardID::Gem || r.GemQuantity() == m.GemQuantity()) &&
+                    (r.Type() != IslandRewardID::Item || r.ItemID() == m.ItemID()) &&
+                    (r.Type() != IslandRewardID::Commander || r.CommanderID() == m.CommanderID());
+        if (!same)
+            error(wat + "._reward",
+                  fmt::format("the reward differs from the island's entry in "
+                              "config/islands-outside.json, which the map shows ({} {} gems, "
+                              "item {}, commander {} here; {} {} gems, item {}, commander {} "
+                              "there)",
+                              r.Type(), r.GemQuantity(), r.ItemID(), r.CommanderID(), m.Type(),
+                              m.GemQuantity(), m.ItemID(), m.CommanderID()));
+    }
+
+    template <typename ErrorFn>
+    void CheckHouse(House& house, const tw::Json& file, ErrorFn& error) {
+        const std::string at = ComponentPath(file, house.gameObject(), "House");
+        NameRefs names;
+        tw::Json root;
+        tw::Archive ar = tw::Archive::Writer(root, &names);
+        tw::Json fields = ar.WriteRecord(house);
+        auto unset = [&](const char* key) {
+            return !fields.contains(key) || fields[key].is_null();
+        };
+        if (unset("_door")) error(at + "._door", "missing: the door volume teams walk into");
+        if (unset("_bodyNormal") || unset("_bodyDestroyed"))
+            error(at + (unset("_bodyNormal") ? "._bodyNormal" : "._bodyDestroyed"),
+                  "missing: a house needs both looks, intact and ruined");
+        if (unset("_recoverTxt")) error(at + "._recoverTxt", "missing: the countdown label");
+        size_t points = 0;
+        if (fields.contains("_burnPoints") && fields["_burnPoints"].is_array())
+            for (const tw::Json& p : fields["_burnPoints"]) points += p.is_null() ? 0 : 1;
+        const double health = std::ceil(house.totalHealth());
+        if (static_cast<double>(points) < health)
+            error(at + "._burnPoints",
+                  fmt::format("{} burn points for a health of {}: every torch needs a point of "
+                              "its own",
+                              points, house.totalHealth()));
     }
 
     // Configuration files under config/ that the root never reaches are probably stale.

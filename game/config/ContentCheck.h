@@ -2,7 +2,11 @@
 // contentDir/config, starting from the root "config/game-config.json", and reports each
 // problem as "error: <file>: <field path>: <reason>". References to files that later
 // content provides (templates, clips, materials, atlases) are only warnings when the
-// file is missing. Returns 0 when there is no error, 1 otherwise.
+// file is missing. Island scenes (scenes/islands/ of contentDir or of the generated
+// folder) are loaded and checked: an island root with waves of 1 to 12 troops, at least
+// four start areas that are gather areas, houses with a door, both looks and a burn point
+// per point of health, and the reward the campaign map shows. Returns 0 when there is no
+// error, 1 otherwise.
 #pragma once
 
 #include "engine/core/Archive.h"

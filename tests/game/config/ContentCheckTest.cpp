@@ -227,3 +227,115 @@ TEST(ContentCheck, WavesInIslandScenesAreChecked) {
 }
 
 }  // namespace
+
+// Island scenes: a small good island passes; copies of it broken one way each are refused
+// with the file, the field and why.
+TEST(ContentCheck, BrokenIslandScenesAreRefused) {
+    const std::string ref = "scenes/islands/test-small.scene.json";
+    const fs::path fixture = fs::path(TW_TEST_DATA_DIR) / "islands" / "test-small.scene.json";
+    auto load = [&] {
+        std::ifstream in(fixture);
+        return tw::Json::parse(in);
+    };
+    auto withIsland = [&](ContentCopy& copy, const tw::Json& scene) {
+        fs::create_directories(fs::path(copy.dir()) / "scenes" / "islands");
+        copy.WriteText(ref, scene.dump(2));
+    };
+    {
+        ContentCopy copy;
+        withIsland(copy, load());
+        auto [rc, out] = copy.Check();
+        EXPECT_EQ(rc, 0) << Errors(out);
+        EXPECT_EQ(out.find(ref), std::string::npos) << out;
+    }
+    // objects[0] is the island root; its children: Ground, four areas, the house, sea, waves.
+    struct Case {
+        const char* name;
+        std::function<void(tw::Json&)> change;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"no waves",
+         [](tw::Json& s) {
+             s["objects"][0]["children"][7]["components"][0]["waveConfigs"] = tw::Json::array();
+         },
+         "scenes/islands/test-small.scene.json: objects[0].children[7].components[0].waveConfigs: "
+         "an island needs at least one wave"},
+        {"no waves object",
+         [](tw::Json& s) { s["objects"][0]["components"][0].erase("wavesConfig"); },
+         "scenes/islands/test-small.scene.json: objects[0].components[0].wavesConfig: missing"},
+        {"three start areas",
+         [](tw::Json& s) {
+             s["objects"][0]["components"][0]["startAreas"] = {"a0", "a1", "a2"};
+         },
+         "scenes/islands/test-small.scene.json: objects[0].components[0].startAreas: expected at "
+         "least 4 start areas (one per deploy slot), found 3"},
+        {"start area not gathered",
+         [](tw::Json& s) {
+             s["objects"][0]["components"][0]["gatherAreas"] = {"a0", "a1", "a2"};
+         },
+         "scenes/islands/test-small.scene.json: objects[0].components[0].startAreas[3]: "
+         "\"Area-1-1\" is not one of the gather areas"},
+        {"house without burn points",
+         [](tw::Json& s) {
+             s["objects"][0]["children"][5]["components"][0]["_burnPoints"] = tw::Json::array();
+         },
+         "scenes/islands/test-small.scene.json: objects[0].children[5].components[0]._burnPoints: "
+         "0 burn points for a health of 2"},
+        {"fewer burn points than health",
+         [](tw::Json& s) { s["objects"][0]["children"][5]["components"][0]["_totalHealth"] = 5; },
+         "objects[0].children[5].components[0]._burnPoints: 2 burn points for a health of 5"},
+        {"house without door",
+         [](tw::Json& s) { s["objects"][0]["children"][5]["components"][0].erase("_door"); },
+         "objects[0].children[5].components[0]._door: missing"},
+        {"house without ruined look",
+         [](tw::Json& s) {
+             s["objects"][0]["children"][5]["components"][0].erase("_bodyDestroyed");
+         },
+         "objects[0].children[5].components[0]._bodyDestroyed: missing: a house needs both looks"},
+        {"wave of thirteen",
+         [](tw::Json& s) {
+             s["objects"][0]["children"][7]["components"][0]["waveConfigs"][0]["quantity"] = 13;
+         },
+         "objects[0].children[7].components[0].waveConfigs[0].quantity: expected a value from 1 "
+         "to 12"},
+        {"no island", [](tw::Json& s) { s["objects"][0]["components"] = tw::Json::array(); },
+         "scenes/islands/test-small.scene.json: objects: an island scene holds one Island "
+         "component, found 0"},
+        {"misnamed", [](tw::Json& s) { s["name"] = "Small"; },
+         "scenes/islands/test-small.scene.json: name: the scene is named \"Small\""},
+        {"not loadable", [](tw::Json& s) { s["objects"][0]["children"][1]["layer"] = "map"; },
+         "scenes/islands/test-small.scene.json: objects[0].children[1].layer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentCopy copy;
+        tw::Json scene = load();
+        c.change(scene);
+        withIsland(copy, scene);
+        auto [rc, out] = copy.Check();
+        EXPECT_EQ(rc, 1);
+        EXPECT_NE(Errors(out).find(c.expected), std::string::npos) << Errors(out);
+    }
+}
+
+// The campaign's reward is shown on the map from config/islands-outside.json; an island
+// scene that grants another is refused.
+TEST(ContentCheck, IslandRewardMustMatchTheMap) {
+    ContentCopy copy;
+    std::ifstream in(fs::path(TW_TEST_DATA_DIR) / "islands" / "test-small.scene.json");
+    tw::Json scene = tw::Json::parse(in);
+    scene["name"] = "Island-c1-island-02";
+    // Saltmarsh grants the bomb item on the map.
+    scene["objects"][0]["children"][7]["components"][0]["_reward"] = {
+        {"_type", 1}, {"_gemQuantity", 50}, {"_itemID", 0}, {"_commanderID", 1000}};
+    fs::create_directories(fs::path(copy.dir()) / "scenes" / "islands");
+    copy.WriteText("scenes/islands/c1-island-02.scene.json", scene.dump(2));
+    auto [rc, out] = copy.Check();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(Errors(out).find("scenes/islands/c1-island-02.scene.json: "
+                               "objects[0].children[7].components[0]._reward: the reward differs "
+                               "from the island's entry in config/islands-outside.json"),
+              std::string::npos)
+        << Errors(out);
+}
