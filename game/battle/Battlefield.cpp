@@ -156,12 +156,8 @@ tw::Task<> Battlefield::ClearBattle() {
     if (_island) _island->ClearBattle();
     if (_defenseSide) co_await _defenseSide->ClearBattle();
     if (_attackSide) co_await _attackSide->ClearBattle();
-    // The sides go with this battle; a selection must not outlive the team it names.
-    _selectTeam = nullptr;
-    _tapableAreas.clear();
-    _tapableHouses.clear();
-    _defenseSide.reset();
-    _attackSide.reset();
+    // The sides stay until the next preparation replaces them: the island's troops keep
+    // running (and reaching their teams) until the scene that holds them is unloaded.
     tw::NavMesh::ReleaseCurrent();
     // The island scene takes the holders with it when it unloads; drop the pointers so
     // nothing reaches into the old battle.

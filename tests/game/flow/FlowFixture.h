@@ -13,11 +13,14 @@
 #include "flow/FlowTrace.h"
 #include "flow/GameBoot.h"
 #include "flow/GameManager.h"
+#include "progress/Formation.h"
 #include "progress/Progress.h"
+#include "progress/ProgressData.h"
 #include "progress/save/LumoSave.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -78,12 +81,26 @@ protected:
         std::vector<IslandMetadata*> all;
         tw::World::Get().FindObjectsOfType(all);
         for (IslandMetadata* m : all)
-            if (m->gameObject().name() == "Island-GULL001") return m;
+            if (m->gameObject().name() == "Island-c1-island-01") return m;
         return nullptr;
     }
     void BootToHome() {
         Boot();
         ASSERT_TRUE(RunUntil([&] { return Idle(GameManager::State::Home); }));
+    }
+    // The first teams of the formation, as the deploy screen offers them.
+    std::vector<ProgressTeam*> FormationTeams(size_t count = 2) const {
+        std::vector<ProgressTeam*> teams;
+        auto& all = Progress::data()->formation().teams();
+        for (size_t i = 0; i < count && i < all.size(); ++i) teams.push_back(&all[i]);
+        return teams;
+    }
+    // Deploys the teams and runs until the fight has started.
+    void DeployAndFight() {
+        gm()->UserDeployDone(FormationTeams());
+        ASSERT_TRUE(RunUntil([&] {
+            return std::find(calls.begin(), calls.end(), "Battlefield.StartBattle") != calls.end();
+        }));
     }
     void HomeToBattle() {
         IslandMetadata* meta = MapIsland();

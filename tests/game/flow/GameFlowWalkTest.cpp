@@ -70,17 +70,17 @@ TEST_F(FlowFixture, WholeWalkRunsEveryTransitionInOrder) {
     EXPECT_EQ(Take(), toIsland);
     EXPECT_GE(tw::Time::time() - loadStart, 1.0);  // the loading screen filled first
     EXPECT_TRUE(gm()->IsBattling());
-    EXPECT_EQ(SceneNames(), (std::vector<std::string>{"Island-GULL001"}));
+    EXPECT_EQ(SceneNames(), (std::vector<std::string>{"Island-c1-island-01"}));
     ASSERT_NE(gm()->Battlefield()->island(), nullptr);
-    EXPECT_EQ(gm()->Battlefield()->island()->ID(), "GULL001");
-    EXPECT_EQ(gm()->islandMeta()->IslandId(), "GULL001");
+    EXPECT_EQ(gm()->Battlefield()->island()->ID(), "c1-island-01");
+    EXPECT_EQ(gm()->islandMeta()->IslandId(), "c1-island-01");
     EXPECT_TRUE(ui->IsWindowOpen(WindowID::Deploy));
     EXPECT_FALSE(ui->walletVisible());
     EXPECT_EQ(gm()->Wingman()->AudioService()->musicSource()->clip().path,
               "audio/music/battle.ogg");
 
     // Deploy and fight, then win.
-    gm()->UserDeployDone({});
+    DeployAndFight();
     EXPECT_EQ(Take(), (Calls{"UIManager.RequestHideWindow", "Battlefield.Deploy",
                              "UIManager.OnStartBattle", "Battlefield.StartBattle"}));
     gm()->RequestEndBattle(true);
@@ -111,9 +111,9 @@ TEST_F(FlowFixture, WholeWalkRunsEveryTransitionInOrder) {
                              "State.Battle", "UIManager.OnDeploy", "Battlefield.WaitDeploy"}));
     EXPECT_FLOAT_EQ(tw::Time::timeScale(), 1.0f);
     EXPECT_EQ(gm()->iCampaign(), 0);
-    EXPECT_EQ(gm()->islandMeta()->IslandId(), "GULL001");
+    EXPECT_EQ(gm()->islandMeta()->IslandId(), "c1-island-01");
     RunFrames(2);
-    EXPECT_EQ(SceneNames(), (std::vector<std::string>{"Island-GULL001"}));
+    EXPECT_EQ(SceneNames(), (std::vector<std::string>{"Island-c1-island-01"}));
 
     // The deploy screen's exit: home again.
     gm()->LoadHomeFromBattle(true).Forget();
@@ -140,13 +140,15 @@ TEST_F(FlowFixture, CameraIsPlacedFromTheIslandSettings) {
     HomeToBattle();
     CameraManager* cam = gm()->CameraManager();
     const float s = std::sin(glm::radians(38.f));
-    // The island file sets radius 15 and centre (4, 20, -2).
-    EXPECT_NEAR(cam->orthoSizeMin(), 15.f * s, 1e-4f);
-    EXPECT_NEAR(cam->orthoSizeMax(), 30.f * s, 1e-4f);
-    EXPECT_NEAR(cam->zoom(), 22.5f * s, 1e-4f);
-    EXPECT_NEAR(cam->center().x, 4.f, 1e-5f);
+    const CameraAdjust& adjust = gm()->Battlefield()->Island()->cameraAdjust();
+    const float r = adjust.islandRadius();
+    const glm::vec3 c = adjust.center();
+    EXPECT_NEAR(cam->orthoSizeMin(), r * s, 1e-4f);
+    EXPECT_NEAR(cam->orthoSizeMax(), 2.f * r * s, 1e-4f);
+    EXPECT_NEAR(cam->zoom(), 1.5f * r * s, 1e-4f);
+    EXPECT_NEAR(cam->center().x, c.x, 1e-5f);
     EXPECT_NEAR(cam->center().y, 50.f * std::tan(glm::radians(38.f)), 1e-3f);
-    EXPECT_NEAR(cam->center().z, -2.f, 1e-5f);
+    EXPECT_NEAR(cam->center().z, c.z, 1e-5f);
     EXPECT_FLOAT_EQ(cam->radius(), 50.f);
     EXPECT_FLOAT_EQ(cam->horizontalAlpha(), -45.f);
     // At the base radius the camera looks at the island centre on the ground.
@@ -154,8 +156,8 @@ TEST_F(FlowFixture, CameraIsPlacedFromTheIslandSettings) {
     glm::vec3 f = glm::normalize(cam->cameraForward());
     float t = -p.y / f.y;
     glm::vec3 ground = p + f * t;
-    EXPECT_NEAR(ground.x, 4.f, 1e-3f);
-    EXPECT_NEAR(ground.z, -2.f, 1e-3f);
+    EXPECT_NEAR(ground.x, c.x, 1e-3f);
+    EXPECT_NEAR(ground.z, c.z, 1e-3f);
     ASSERT_NE(cam->MainCamera(), nullptr);
     glm::vec3 camPos = cam->MainCamera()->transform().position();
     EXPECT_NEAR(glm::length(camPos - p), 0.f, 1e-4f);

@@ -27,7 +27,7 @@ TEST_F(FlowFixture, EndRequestCountsOnlyOnceInBattle) {
         EXPECT_FALSE(log.Contains(tw::LogLevel::Log, "RequestEndBattle"));
     }
     HomeToBattle();
-    gm()->UserDeployDone({});
+    DeployAndFight();
     Take();
     tw::LogCapture log;
     gm()->RequestEndBattle(true);
@@ -80,7 +80,7 @@ TEST_F(FlowFixture, SecondTransitionWhileOneRunsIsRefused) {
     ASSERT_TRUE(RunUntil([&] { return Idle(State::Home); }));
     RunFrames(3);
     EXPECT_EQ(ScenesNamed("Home"), 1);
-    EXPECT_EQ(ScenesNamed("Island-GULL001"), 0);
+    EXPECT_EQ(ScenesNamed("Island-c1-island-01"), 0);
     auto calls = Take();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "UIManager.OpenLoadWindowAndFill"), 1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Battlefield.ClearBattle"), 1);
@@ -93,7 +93,7 @@ TEST_F(FlowFixture, SecondTransitionWhileOneRunsIsRefused) {
     EXPECT_EQ(log.Count(tw::LogLevel::Warning), 1);
     ASSERT_TRUE(RunUntil([&] { return Idle(State::Battle); }));
     RunFrames(3);
-    EXPECT_EQ(ScenesNamed("Island-GULL001"), 1);
+    EXPECT_EQ(ScenesNamed("Island-c1-island-01"), 1);
     EXPECT_EQ(ScenesNamed("Empty"), 0);
 }
 

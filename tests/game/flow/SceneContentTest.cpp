@@ -37,7 +37,7 @@ TEST_F(SceneContentTest, EverySceneLoadsCleanly) {
         tw::World::Get().Clear();
         ++count;
     }
-    EXPECT_GE(count, 4);
+    EXPECT_GE(count, 3);  // splash, home, empty; islands are generated
 }
 
 TEST_F(SceneContentTest, HomeCarriesTheWiredPersistentRoot) {
@@ -57,14 +57,17 @@ TEST_F(SceneContentTest, HomeCarriesTheWiredPersistentRoot) {
     for (IslandMetadata* m : islands) {
         SCOPED_TRACE(m->IslandId());
         EXPECT_EQ(m->gameObject().name(), "Island-" + m->IslandId());
-        EXPECT_TRUE(tw::Assets::Exists(m->IslandSceneAR()));
+        // Every island whose description is authored has its scene.
+        bool authored = std::filesystem::exists(std::string(TW_CONTENT_DIR) + "/islands/" +
+                                                m->IslandId() + ".island.json");
+        if (authored) EXPECT_TRUE(tw::Assets::Exists(m->IslandSceneAR()));
     }
 }
 
 TEST_F(SceneContentTest, IslandSceneNameMatchesItsIdentifier) {
-    tw::Scene* s = Load("scenes/island-gull.scene.json");
+    tw::Scene* s = Load("scenes/islands/c1-island-01.scene.json");
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->name(), "Island-GULL001");
+    EXPECT_EQ(s->name(), "Island-c1-island-01");
     Island* island = tw::World::Get().FindObjectOfType<Island>();
     ASSERT_NE(island, nullptr);
     EXPECT_NE(island->Sea(), nullptr);

@@ -46,9 +46,9 @@ TEST_F(FlowFixture, BattleHoldersLiveInTheIslandScene) {
     ASSERT_NE(bf->unitsHolder(), nullptr);
     ASSERT_NE(bf->EffectsHolder(), nullptr);
     EXPECT_EQ(bf->unitsHolder()->gameObject().scene(), tw::World::Get().activeScene());
-    EXPECT_EQ(bf->EffectsHolder()->gameObject().scene()->name(), "Island-GULL001");
+    EXPECT_EQ(bf->EffectsHolder()->gameObject().scene()->name(), "Island-c1-island-01");
     EXPECT_EQ(bf->tapMode(), Battlefield::TapMove::Nothing);
-    EXPECT_NEAR(bf->island()->SeaLevel(), -0.6f, 1e-5f);
+    EXPECT_NEAR(bf->island()->SeaLevel(), -0.25f, 1e-5f);
     gm()->LoadHomeFromBattle(true).Forget();
     ASSERT_TRUE(RunUntil([&] { return Idle(GameManager::State::Home); }));
     EXPECT_EQ(bf->island(), nullptr);
