@@ -9,6 +9,7 @@
 #include <vector>
 
 class DefenseTeam;
+class GatherArea;
 class House;
 namespace tw {
 class Renderable;
@@ -19,6 +20,10 @@ public:
     void Setup(DefenseTeam* team, DefenderID classID);
     DefenderID defenderID() const { return _defenderID; }
     DefenseTeam* defenseTeam() const;
+    // Walks to area.position + anchor; tells the team when it stands there.
+    void GatherTo(GatherArea* gatherArea, glm::vec3 anchor);
+    // Standing in formation (not on its way anywhere).
+    bool IsInline() const { return !_moving; }
     // Hidden inside a house (no collider, not drawn) until it leaves.
     void OnEnterHouse(House* house);
     void OnLeaveHouse();
@@ -29,7 +34,9 @@ public:
 
 protected:
     void SetupDefender(DefenseTeam* team, DefenderID defenderID, const TroopStatConfig* stat);
+    void OnMoveArrived() override;
 
     DefenderID _defenderID = DefenderID::Militia;
     bool _inHouse = false;
+    GatherArea* _gatherArea = nullptr;
 };

@@ -1,14 +1,24 @@
 #include "troops/DefenderCommander.h"
 
+#include "battle/sides/DefenseTeam.h"
+#include "config/TeamStat.h"
+#include "config/TroopStatConfig.h"
 #include "engine/base/EnumInfo.h"
 #include "engine/core/ComponentRegistry.h"
 
 void DefenderCommander::Setup(CommanderID commanderID, DefenseTeam* team, DefenderID teamClassID) {
     _commanderID = commanderID;
     _teamClassID = teamClassID;
-    SetupDefender(team, DefenderID::Commander, nullptr);
+    const TeamStat* stat = team ? team->runtimeStat() : nullptr;
+    SetupDefender(team, DefenderID::Commander, stat ? stat->Commander() : nullptr);
 }
-float DefenderCommander::GetRecoverTime() const { return 7.f; }
-std::string DefenderCommander::KindName() const { return tw::EnumName(_commanderID); }
+
+float DefenderCommander::GetRecoverTime() const {
+    return _stat ? _stat->CommanderExtraStat().RecoverTime() : 7.f;
+}
+
+std::string DefenderCommander::KindName() const {
+    return tw::EnumName(_commanderID);
+}
 
 TW_COMPONENT(DefenderCommander)

@@ -17,6 +17,7 @@ class TroopStatConfig;
 namespace tw {
 class Collider;
 class Material;
+class NavMeshAgent;
 }  // namespace tw
 
 class Troop : public tw::Component {
@@ -33,10 +34,13 @@ public:
     float remainHealth() const { return _remainHealth; }
     float totalHealth() const { return _totalHealth; }
     tw::Collider* collider() const { return _collider; }
+    tw::NavMeshAgent* navMeshAgent() const { return _navMeshAgent; }
     // The kind's declared name ("Militia", "CommanderBasic0", ...).
     virtual std::string KindName() const = 0;
     // Unique within a run: kind and counter ("Militia#7").
     const std::string& traceName() const { return _traceName; }
+    // Walking to a point given by its team.
+    bool isMoving() const { return _moving; }
 
     // Damage from a hit; death begins when the health runs out.
     virtual void OnAttacked(glm::vec3 attackPosition, float damage);
@@ -50,20 +54,33 @@ public:
     static int NextCounter() { return ++counter; }
 
     void Serialize(tw::Archive& ar) override;
+    void Update() override;
+    void LateUpdate() override;
 
 protected:
     // Joins the team (which tells its side) and takes its health from the statistics.
     void SetupTroop(::Team* team, const TroopStatConfig* stat);
     virtual void OnStartDie(DeathCause cause);
+    // Walks to the point with the navigation agent, when there is one on a mesh; false
+    // (the troop stays where it is) otherwise.
+    bool CommandMoveTo(glm::vec3 destination);
+    // The walk of CommandMoveTo has ended at its point.
+    virtual void OnMoveArrived() {}
 
     tw::Collider* _collider = nullptr;
+    tw::NavMeshAgent* _navMeshAgent = nullptr;
     ::Team* _team = nullptr;
     ::Side* _side = nullptr;
     const TroopStatConfig* _stat = nullptr;
     float _totalHealth = 1.f;
     float _remainHealth = 1.f;
     bool _alive = false;
+    bool _moving = false;
+    // Dead: back to the pool at the end of this frame.
+    bool _poolPending = false;
     std::string _traceName;
+    // The object's name before the first set-up gave it a counter.
+    std::string _baseName;
 
     static inline int32_t counter = 0;
 };

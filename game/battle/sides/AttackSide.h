@@ -10,10 +10,14 @@
 #include <memory>
 #include <vector>
 
+class WaveConfig;
 class WavesConfig;
 
 class AttackSide : public Side {
 public:
+    // A schedule still waiting must not wake up on a side that is gone.
+    ~AttackSide() override;
+
     tw::Task<> PrepareBattle(::Battlefield* battlefield, ::Island* island);
     void StartBattle();
     tw::Task<> StartWaves();
@@ -26,8 +30,13 @@ public:
     bool doneSpawn() const { return _doneSpawn; }
     // Waves launched so far.
     int launchedWaves() const { return _launchedWaves; }
+    const std::vector<tw::AssetRef>& assetReferences() const { return _assetReferences; }
 
 private:
+    tw::Task<> LoadTemplate(tw::AssetRef assetRef);
+    void PlayWaveSound(const WaveConfig& wave) const;
+    void LaunchWave(const WaveConfig& wave, int waveIndex);
+
     const WavesConfig* _wavesConfig = nullptr;
     bool _doneSpawn = false;
     std::vector<tw::AssetRef> _assetReferences;

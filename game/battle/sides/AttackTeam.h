@@ -7,7 +7,11 @@
 #include "util/FrequencyAgent.h"
 
 #include <cstdint>
+#include <limits>
+#include <map>
+#include <vector>
 
+class Attacker;
 class AttackSide;
 class Boat;
 class House;
@@ -24,6 +28,11 @@ public:
     State state() const { return _state; }
     const WaveConfig& wave() const { return _wave; }
     House* targetHouse() const { return _targetHouse; }
+    // Game time the last attacker came ashore; the lowest value before.
+    double departTime() const { return _departTime; }
+
+protected:
+    void OnTeamDie() override;
 
 private:
     ::Boat* _boat = nullptr;
@@ -31,4 +40,7 @@ private:
     WaveConfig _wave;
     Orvel::Util::FrequencyAgent _frequencyAgent;
     House* _targetHouse = nullptr;
+    std::map<Attacker*, bool> _departFlags;
+    double _departTime = std::numeric_limits<double>::lowest();
+    std::vector<Attacker*> _attackHouseWaiters;
 };

@@ -10,6 +10,7 @@
 #include "engine/base/Color.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -64,6 +65,14 @@ public:
     // Deploy slot (0 ... 3).
     int slot() const { return _slot; }
     void SetSlot(int slot) { _slot = slot; }
+    const std::shared_ptr<tw::Material>& selectedMaterial() const { return _selectedMaterial; }
+    // Warps the troop to its point of the area and turns it the area's way.
+    void PlaceTroopImmediatelyToArea(Troop* troop, const GatherArea& gatherArea, glm::vec3 anchor);
+
+protected:
+    void OnTroopRemoved(Troop* troop) override;
+    // Frees the area and the house, so no other part keeps a dead team.
+    void OnTeamDie() override;
 
 private:
     DefenderCommander* _commander = nullptr;
@@ -74,9 +83,9 @@ private:
     TeamStat* _runtimeStat = nullptr;
     std::unique_ptr<tw::CancellationSource> _houseSpawnCancel;
     glm::vec3 _largestGroupCenter{0.f};
-    double _skillLastCast = -1e300;
+    double _skillLastCast = std::numeric_limits<double>::lowest();
     int _itemCastCount = 0;
-    double _itemLastCast = -1e300;
+    double _itemLastCast = std::numeric_limits<double>::lowest();
     std::shared_ptr<tw::Material> _selectedMaterial;
     std::vector<glm::vec3> _wayPoints;
     std::vector<GatherArea*> _freeNeighbourAreas;

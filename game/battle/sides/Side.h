@@ -22,6 +22,7 @@ public:
     void OnUpdate();
     void OnTroopBorn(Troop* troop);
     void OnTroopDie(Troop* troop);
+    // Takes the team off the list; the last one gone calls OnAllTeamDie.
     void OnTeamDie(Team* team);
     virtual void OnEndGame();
     virtual tw::Task<> ClearBattle() = 0;
@@ -40,6 +41,8 @@ protected:
     // The side owns its teams; a dead team leaves `teams` but lives on until the side
     // goes, so late callbacks from its troops still reach a valid object.
     Team* AddTeam(std::unique_ptr<Team> team);
+    // A dead team is about to leave the list.
+    virtual void OnTeamRemoving(Team*) {}
 
     ::Battlefield* battlefield = nullptr;
     SideID _sideID = SideID::Defense;

@@ -22,6 +22,7 @@ public:
     void Setup(Side* side);
     void StartBattle() {}
     void OnTroopBorn(Troop* troop);
+    // The last troop's death ends the team and takes it off its side in the same call.
     void OnTroopDie(Troop* troop);
     virtual void OnUpdate() {}
     glm::vec3 GetCentroid() const;
@@ -41,6 +42,15 @@ public:
     void SetTraceName(std::string name) { _traceName = std::move(name); }
 
 protected:
+    // A troop has just left the list (it started dying).
+    virtual void OnTroopRemoved(Troop*) {}
+    // The last troop is gone; runs before the side hears of it, so whatever the team
+    // holds (an area, a house) is free before anyone reacts to the death.
+    virtual void OnTeamDie() {}
+    // Ends the team once (its last troop died, or none was ever born) and takes it off
+    // its side.
+    void Die();
+
     Side* _side = nullptr;
     Side* _opponentSide = nullptr;
     std::vector<Troop*> _troops;
