@@ -31,6 +31,7 @@ public:
 
     tw::Camera* MainCamera() const { return mainCamera; }
     tw::Camera* UICamera() const { return uiCamera; }
+    tw::Camera* FogCamera() const { return fogCamera; }
     float zoom() const { return _orthoSize; }
     float orthoSizeMin() const { return _orthoSizeMin; }
     float orthoSizeMax() const { return _orthoSizeMax; }

@@ -9,12 +9,13 @@
 
 namespace {
 // The project's layers. Scene and template files store these numbers, so they never change.
-constexpr std::array<std::pair<std::string_view, int>, 5> kLayers{{
+constexpr std::array<std::pair<std::string_view, int>, 6> kLayers{{
     {"Default", 0},
     {"Defender", 8},
     {"Attacker", 9},
     {"Map", 10},
     {"HomeStage", 11},
+    {"Fog", 12},
 }};
 }  // namespace
 

@@ -12,6 +12,9 @@ public:
     static constexpr const char* attackerName = "Attacker";
     static constexpr const char* mapName = "Map";
     static constexpr const char* homeStageName = "HomeStage";
+    // Drawn only by the fog camera, which lays the fog over the battle view.
+    static constexpr const char* fogName = "Fog";
+    static constexpr int fogLayer = 12;
 
     static inline int defenderMask = 0;
     static inline int attackerMask = 0;

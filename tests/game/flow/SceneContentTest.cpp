@@ -5,7 +5,10 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "flow/CameraManager.h"
 #include "flow/GameManager.h"
+#include "flow/LayerHelper.h"
 #include "config/GameConfig.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +50,13 @@ TEST_F(SceneContentTest, HomeCarriesTheWiredPersistentRoot) {
     EXPECT_NE(gm->UIManager(), nullptr);
     EXPECT_NE(gm->Wingman(), nullptr);
     EXPECT_NE(gm->Battlefield(), nullptr);
-    EXPECT_NE(gm->CameraManager(), nullptr);
+    ASSERT_NE(gm->CameraManager(), nullptr);
+    // The fog is drawn once, by the fog camera over the battle view.
+    const uint32_t fog = 1u << LayerHelper::fogLayer;
+    ASSERT_NE(gm->CameraManager()->MainCamera(), nullptr);
+    EXPECT_EQ(gm->CameraManager()->MainCamera()->cullingMask() & fog, 0u);
+    ASSERT_NE(gm->CameraManager()->FogCamera(), nullptr);
+    EXPECT_EQ(gm->CameraManager()->FogCamera()->cullingMask(), fog);
     ASSERT_NE(gm->Config(), nullptr);
     EXPECT_EQ(gm->Config()->EmptyScene().path, "scenes/empty.scene.json");
     // Every island on the map names a scene that exists, named after its identifier.
