@@ -57,6 +57,9 @@ TEST_F(SceneContentTest, HomeCarriesTheWiredPersistentRoot) {
     EXPECT_EQ(gm->CameraManager()->MainCamera()->cullingMask() & fog, 0u);
     ASSERT_NE(gm->CameraManager()->FogCamera(), nullptr);
     EXPECT_EQ(gm->CameraManager()->FogCamera()->cullingMask(), fog);
+    // The interface camera draws the interface only, never the world a second time.
+    ASSERT_NE(gm->CameraManager()->UICamera(), nullptr);
+    EXPECT_EQ(gm->CameraManager()->UICamera()->cullingMask(), 0u);
     ASSERT_NE(gm->Config(), nullptr);
     EXPECT_EQ(gm->Config()->EmptyScene().path, "scenes/empty.scene.json");
     // Every island on the map names a scene that exists, named after its identifier.
