@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/core/AppOptions.h"
+#include "engine/core/Assets.h"
 #include "engine/core/RunLoop.h"
 #include "engine/core/World.h"
 
@@ -34,7 +35,12 @@ int main(int argc, char** argv) {
         std::fputs(tw::AppOptions::Usage(), stdout);
         return 0;
     }
-    if (options.checkContent) return RunContentCheck(TW_CONTENT_DIR, std::cout);
+    // Before anything reads content, so the check, the demos and the game all see it.
+    if (!options.contentDir.empty() && !tw::Assets::UseContentDir(options.contentDir, error)) {
+        std::fprintf(stderr, "tidewatch: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.checkContent) return RunContentCheck(tw::Assets::contentDir().string(), std::cout);
     if (!options.demo.empty()) {
         const tw::DemoRegistry::Run* demo = tw::DemoRegistry::Find(options.demo);
         if (!demo) {
@@ -88,6 +94,11 @@ int main(int argc, char** argv) {
         }
         std::printf("%s\n", runner->SummaryLine(frames).c_str());
     } else {
+        // The game quit on an error the player could not be brought home from.
+        if (std::string failure = StartupFailure(); !failure.empty()) {
+            std::fprintf(stderr, "tidewatch: %s\n", failure.c_str());
+            code = 1;
+        }
         std::printf("tidewatch: state=%s frames=%ld time=%.3f\n", GameStateName().c_str(), frames,
                     tw::Time::time());
     }

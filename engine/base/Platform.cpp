@@ -77,6 +77,13 @@ void Platform::SetDataDir(std::string path) {
     Override() = std::move(path);
 }
 
+fs::path Platform::ExecutableDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return {};
+    return exe.parent_path();
+}
+
 bool Platform::FileExists(const fs::path& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);

@@ -1,5 +1,5 @@
 // The persistent data folder and the file operations saves are built on.
-// Needs: POSIX (fsync, rename) and std::filesystem.
+// Needs: POSIX (fsync, rename), Linux's /proc (the executable's folder) and std::filesystem.
 //
 // Data folder, first found wins: SetDataDir (the --data-dir option), then the
 // TIDEWATCH_DATA_DIR environment variable, then $XDG_DATA_HOME/tidewatch (only an
@@ -20,6 +20,10 @@ public:
     static std::string DataDir();
     // An empty path goes back to the environment's choice.
     static void SetDataDir(std::string path);
+
+    // The folder holding the running executable, symbolic links resolved (so a link in
+    // ~/bin still leads to the real installation). Empty when the system does not say.
+    static std::filesystem::path ExecutableDir();
 
     // A regular file (not a folder) exists there.
     static bool FileExists(const std::filesystem::path& path);

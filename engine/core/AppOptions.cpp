@@ -57,6 +57,8 @@ const char* AppOptions::Usage() {
         "  --fullscreen        start full screen (F11 toggles)\n"
         "  --demo NAME         run an engine demo instead of the game\n"
         "  --check-content     check every configuration file and exit\n"
+        "  --content-dir DIR   read content from DIR (a mod, a test copy) instead of the\n"
+        "                      shipped one; the generated files stay those shipped\n"
         "  --help              this text\n";
     for (const RegisteredOption& option : Registered()) {
         std::string left = "  " + option.name;
@@ -107,6 +109,12 @@ bool AppOptions::Parse(int argc, char** argv, AppOptions& out, std::string& erro
             out.seed = seed;
         } else if (a == "--data-dir") {
             if (!value(out.dataDir)) return false;
+        } else if (a == "--content-dir") {
+            if (!value(out.contentDir)) return false;
+            if (out.contentDir.empty()) {
+                error = "--content-dir needs a folder, got \"\"";
+                return false;
+            }
         } else if (a == "--screenshot") {
             if (!value(out.screenshot)) return false;
         } else if (a == "--demo") {

@@ -8,6 +8,7 @@
 //   --fullscreen          start full screen (F11 toggles)
 //   --demo NAME           run an engine demo instead of the game
 //   --check-content       load every configuration file and report problems
+//   --content-dir DIR     read content from DIR instead of the shipped folder
 // The program can register options of its own (RegisterOption) before parsing; their
 // values come back in `registered`, so the engine needs to know nothing of their meaning.
 #pragma once
@@ -32,6 +33,7 @@ struct AppOptions {
     bool fullscreen = false;
     std::string demo;
     bool checkContent = false;
+    std::string contentDir;  // empty: the shipped content (see Assets::UseContentDir)
     bool help = false;
     // The registered options that were given, by name ("--battle"), with their value
     // ("" for a flag).

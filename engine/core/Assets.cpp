@@ -1,6 +1,7 @@
 #include "engine/core/Assets.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/Platform.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ObjectBuilder.h"
 #include "engine/core/World.h"
@@ -11,10 +12,38 @@
 
 namespace tw {
 
+namespace fs = std::filesystem;
+
+// The data folder relative to the executable's folder, as the install rules lay it out.
+#ifndef TW_INSTALLED_DATA_DIR
+#define TW_INSTALLED_DATA_DIR "../share/tidewatch"
+#endif
+
 namespace {
 
-std::vector<std::filesystem::path>& Roots() {
-    static std::vector<std::filesystem::path> roots = {TW_CONTENT_DIR, TW_GENERATED_DIR};
+struct DefaultFolders {
+    fs::path content;
+    fs::path generated;
+};
+
+const DefaultFolders& Defaults() {
+    static const DefaultFolders folders = [] {
+        // An installed copy must not depend on the source tree it was built from, which
+        // may be gone; the compiled-in paths only serve runs from the build tree.
+        fs::path exe = Platform::ExecutableDir();
+        if (!exe.empty()) {
+            fs::path data = (exe / TW_INSTALLED_DATA_DIR).lexically_normal();
+            std::error_code ec;
+            if (fs::is_directory(data / "content", ec))
+                return DefaultFolders{data / "content", data / "generated"};
+        }
+        return DefaultFolders{TW_CONTENT_DIR, TW_GENERATED_DIR};
+    }();
+    return folders;
+}
+
+std::vector<fs::path>& Roots() {
+    static std::vector<fs::path> roots = {Defaults().content, Defaults().generated};
     return roots;
 }
 
@@ -42,6 +71,46 @@ void Assets::SetRoots(std::vector<std::filesystem::path> roots) {
 
 const std::vector<std::filesystem::path>& Assets::roots() {
     return Roots();
+}
+
+const fs::path& Assets::DefaultContentDir() {
+    return Defaults().content;
+}
+
+const fs::path& Assets::DefaultGeneratedDir() {
+    return Defaults().generated;
+}
+
+bool Assets::UseContentDir(const fs::path& dir, std::string& error) {
+    std::error_code ec;
+    fs::file_status status = fs::status(dir, ec);
+    if (status.type() == fs::file_type::none) {
+        error = "the content folder \"" + dir.string() + "\" cannot be read: " + ec.message();
+        return false;
+    }
+    if (!fs::exists(status)) {
+        error = "the content folder \"" + dir.string() + "\" does not exist";
+        return false;
+    }
+    if (!fs::is_directory(status)) {
+        error = "the content folder \"" + dir.string() + "\" is not a folder";
+        return false;
+    }
+    // Absolute, so that a later change of the working folder cannot move the content.
+    fs::path absolute = fs::absolute(dir, ec);
+    if (ec) {
+        error = "the content folder \"" + dir.string() + "\" cannot be used: " + ec.message();
+        return false;
+    }
+    absolute = absolute.lexically_normal();
+    if (absolute.filename().empty() && absolute.has_relative_path())
+        absolute = absolute.parent_path();  // "mods/sea/" names the same folder as "mods/sea"
+    SetRoots({absolute, Defaults().generated});
+    return true;
+}
+
+fs::path Assets::contentDir() {
+    return Roots().empty() ? fs::path() : Roots().front();
 }
 
 std::optional<std::filesystem::path> Assets::Resolve(const AssetRef& ref) {

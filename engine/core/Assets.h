@@ -3,6 +3,9 @@
 //
 // References resolve against a list of roots: content/ first, then the folder the
 // build generates from it. References that could leave those folders are refused.
+// An installed executable finds both beside itself (<prefix>/bin/tidewatch reads
+// <prefix>/share/tidewatch/content and <prefix>/share/tidewatch/generated); a run from
+// the build tree falls back to the source tree's content/ and the build's generated/.
 #pragma once
 
 #include "engine/async/Task.h"
@@ -41,6 +44,15 @@ class Assets {
 public:
     static void SetRoots(std::vector<std::filesystem::path> roots);
     static const std::vector<std::filesystem::path>& roots();
+    // The folders a run starts with: the installed ones, else the build tree's.
+    static const std::filesystem::path& DefaultContentDir();
+    static const std::filesystem::path& DefaultGeneratedDir();
+    // Content from dir instead (a mod, a test copy), the generated files still from
+    // DefaultGeneratedDir(). False, with a message, when dir is not an existing folder;
+    // the roots are then left alone.
+    static bool UseContentDir(const std::filesystem::path& dir, std::string& error);
+    // Where content references resolve first; empty when there are no roots.
+    static std::filesystem::path contentDir();
     // Filesystem path of the first root holding the file; nullopt when unsafe or missing.
     static std::optional<std::filesystem::path> Resolve(const AssetRef& ref);
     static bool Exists(const AssetRef& ref) { return Resolve(ref).has_value(); }

@@ -58,6 +58,15 @@ const char* ResultName(BattleRunner::Result r) {
     return "None";
 }
 
+// What the run ends with when the game gave up on the start-up or the island's load;
+// empty while nothing failed.
+std::string FlowFailure(bool loadingIsland, const std::string& islandId) {
+    const std::optional<FlowError>& error = GameManager::flowError();
+    if (!error) return "";
+    if (loadingIsland) return "the island " + islandId + " could not be loaded: " + error->detail;
+    return (error->atStartup ? "start-up failed: " : "scene change failed: ") + error->detail;
+}
+
 }  // namespace
 
 void BattleRunOptions::Register() {
@@ -282,15 +291,8 @@ void BattleRunner::EarlyFrame() {
             return;
         }
         case Phase::Loading: {
-            if (_load.IsFaulted()) {
-                std::string what = "unknown error";
-                try {
-                    std::rethrow_exception(_load.Exception());
-                } catch (const std::exception& e) {
-                    what = e.what();
-                } catch (...) {
-                }
-                Fail("the island " + _options.islandId + " could not be loaded: " + what);
+            if (std::string failed = FlowFailure(true, _options.islandId); !failed.empty()) {
+                Fail(std::move(failed));
                 return;
             }
             // The deploy screen is up once the game manager has entered deployment.
@@ -325,6 +327,15 @@ void BattleRunner::EarlyFrame() {
 }
 
 void BattleRunner::EndOfFrame() {
+    // The game gave up on the start-up or the island's load: a headless run quits on this
+    // very frame, so it is looked at here too.
+    if (_phase == Phase::WaitHome || _phase == Phase::Loading) {
+        if (std::string failed = FlowFailure(_phase == Phase::Loading, _options.islandId);
+            !failed.empty()) {
+            Fail(std::move(failed));
+            return;
+        }
+    }
     GameManager* gm = GameManager::Ins();
     if (!gm || (_phase != Phase::Deploying && _phase != Phase::Fighting)) return;
     if (_phase == Phase::Deploying && gm->UIManager() &&

@@ -4,10 +4,16 @@
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
 #include "engine/base/Random.h"
+#include "engine/core/RunLoop.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
 #include "flow/GameManager.h"
 #include "progress/save/LumoSave.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <stdexcept>
 
 void BootGame(const tw::AppOptions& options) {
     if (!options.dataDir.empty()) {
@@ -16,13 +22,23 @@ void BootGame(const tw::AppOptions& options) {
         Orvel::LumoSave::LumoSave::UseFolder(tw::Platform::DataDir());
     }
     if (options.seed) tw::Random::Seed(*options.seed);
+    GameManager::ResetFlowError();
+    // Nobody reads a message box in a headless run: end it, and main tells why.
+    if (options.headless)
+        GameManager::SetFlowErrorListener([](const FlowError&) { tw::RunLoop::RequestQuit(); });
     std::vector<tw::SerialError> errors;
     tw::Scene* splash = tw::SceneLoader::LoadScene(tw::AssetRef(kSplashScene), &errors);
-    for (const tw::SerialError& e : errors) tw::LogError("{0}", e.ToString());
     if (!splash) {
-        tw::LogError("The splash scene {0} could not be loaded", kSplashScene);
+        std::vector<std::string> lines;
+        for (const tw::SerialError& e : errors) lines.push_back(e.ToString());
+        if (lines.empty()) lines.push_back(fmt::format("{0} could not be loaded", kSplashScene));
+        GameManager::ReportFlowError(
+            GameManager::kStartFailed,
+            std::make_exception_ptr(std::runtime_error(fmt::format("{0}", fmt::join(lines, "\n")))),
+            true, false);
         return;
     }
+    for (const tw::SerialError& e : errors) tw::LogError("{0}", e.ToString());
     tw::World::Get().SetActiveScene(splash);
 }
 
@@ -30,4 +46,10 @@ std::string GameStateName() {
     GameManager* gm = GameManager::Ins();
     if (!gm) return "None";
     return tw::EnumName(gm->state());
+}
+
+std::string StartupFailure() {
+    const std::optional<FlowError>& error = GameManager::flowError();
+    if (!error) return "";
+    return (error->atStartup ? "start-up failed: " : "scene change failed: ") + error->detail;
 }

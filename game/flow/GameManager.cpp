@@ -7,6 +7,7 @@
 #include "engine/core/Archive.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Scene.h"
+#include "engine/core/RunLoop.h"
 #include "engine/core/World.h"
 #include "flow/AudioService.h"
 #include "flow/BattleTrace.h"
@@ -16,10 +17,12 @@
 #include "flow/SplashWindow.h"
 #include "flow/TimescaleService.h"
 #include "flow/Wingman.h"
+#include "ui/screens/ErrorBox.h"
 #include "ui/screens/UIManager.h"
 #include "util/PoolManager.h"
 
 #include <stdexcept>
+#include <typeinfo>
 
 void GameManager::Serialize(tw::Archive& ar) {
     ar.Field("uiManager", uiManager);
@@ -74,9 +77,110 @@ tw::Task<> GameManager::Setup() {
     co_return;
 }
 
+namespace {
+
+// The first line of what an error says; its type when it says nothing.
+std::string FirstLine(const std::string& what) {
+    std::string line = what.substr(0, what.find('\n'));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    return line;
+}
+
+std::string Describe(std::exception_ptr error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        std::string what = e.what();
+        return what.empty() ? typeid(e).name() : what;
+    } catch (...) {
+    }
+    return "unknown error";
+}
+
+}  // namespace
+
+void GameManager::ReportFlowError(const char* headline, std::exception_ptr error, bool atStartup,
+                                  bool canGoHome) {
+    FlowError report;
+    report.headline = headline;
+    report.full = Describe(error);
+    report.detail = FirstLine(report.full);
+    if (report.detail.empty()) report.detail = "unknown error";
+    report.atStartup = atStartup;
+    report.canGoHome = canGoHome;
+    tw::LogError("{0} {1}", report.headline, report.full);
+    flowError_ = report;
+    GameManager* gm = Ins();
+    if (gm && gm->uiManager)
+        gm->uiManager->ShowErrorBox(report.headline, report.detail, &OnErrorAcknowledged);
+    else if (!ErrorBox::Show(report.headline, report.detail, &OnErrorAcknowledged))
+        // Nothing can tell the player: end the run rather than leave it waiting.
+        tw::RunLoop::RequestQuit();
+    // A copy: the listener may replace itself.
+    if (auto listener = flowErrorListener_) listener(report);
+}
+
+void GameManager::ResetFlowError() {
+    flowError_.reset();
+    flowErrorListener_ = nullptr;
+}
+
+void GameManager::OnErrorAcknowledged() {
+    GameManager* gm = Ins();
+    // A scene change still running holds scenes half loaded: no clean way home.
+    if (flowError_ && flowError_->canGoHome && gm && !transitionRunning_) {
+        flowError_.reset();
+        gm->RecoverHome().Forget();
+        return;
+    }
+    tw::RunLoop::RequestQuit();
+}
+
+tw::Task<> GameManager::Guarded(tw::Task<> steps, const char* headline, bool atStartup,
+                                bool canGoHome) {
+    std::exception_ptr error;
+    try {
+        co_await steps;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) ReportFlowError(headline, error, atStartup, canGoHome);
+}
+
 tw::Task<> GameManager::LoadHomeFromSplash(SplashWindow* splashWindow, tw::AssetRef homeSceneAR) {
     if (!TryBeginTransition("LoadHomeFromSplash")) co_return;
     TransitionScope scope;
+    co_await Guarded(LoadHomeFromSplashSteps(splashWindow, std::move(homeSceneAR)), kStartFailed,
+                     true, false);
+}
+
+tw::Task<> GameManager::LoadBattleFromHome(int iCampaign, IslandMetadata* islandMeta) {
+    if (!TryBeginTransition("LoadBattleFromHome")) co_return;
+    TransitionScope scope;
+    co_await Guarded(LoadBattleFromHomeSteps(iCampaign, islandMeta), kIslandFailed, false, true);
+}
+
+tw::Task<> GameManager::LoadHomeFromBattle(bool forceEndBattle) {
+    if (!TryBeginTransition("LoadHomeFromBattle")) co_return;
+    TransitionScope scope;
+    // The home scene is what failed: there is nothing to go back to.
+    co_await Guarded(LoadHomeFromBattleSteps(forceEndBattle), kHomeFailed, false, false);
+}
+
+tw::Task<> GameManager::LoadBattleFromBattle(bool forceEndBattle) {
+    if (!TryBeginTransition("LoadBattleFromBattle")) co_return;
+    TransitionScope scope;
+    co_await Guarded(LoadBattleFromBattleSteps(forceEndBattle), kRestartFailed, false, true);
+}
+
+tw::Task<> GameManager::RecoverHome() {
+    if (!TryBeginTransition("RecoverHome")) co_return;
+    TransitionScope scope;
+    co_await Guarded(RecoverHomeSteps(), kHomeFailed, false, false);
+}
+
+tw::Task<> GameManager::LoadHomeFromSplashSteps(SplashWindow* splashWindow,
+                                                tw::AssetRef homeSceneAR) {
     tw::Task<> fill = splashWindow->StartFill();
     tw::Scene* splashScene = SceneHelper::GetActiveScene();
     tw::Scene* homeScene = co_await SceneHelper::LoadScene(homeSceneAR);
@@ -93,9 +197,7 @@ tw::Task<> GameManager::LoadHomeFromSplash(SplashWindow* splashWindow, tw::Asset
     gm->uiManager->OnEnterHome();
 }
 
-tw::Task<> GameManager::LoadBattleFromHome(int iCampaign, IslandMetadata* islandMeta) {
-    if (!TryBeginTransition("LoadBattleFromHome")) co_return;
-    TransitionScope scope;
+tw::Task<> GameManager::LoadBattleFromHomeSteps(int iCampaign, IslandMetadata* islandMeta) {
     ChangeState(State::Loading);
     _iCampaign = iCampaign;
     StoreIslandMeta(islandMeta);
@@ -114,9 +216,7 @@ tw::Task<> GameManager::LoadBattleFromHome(int iCampaign, IslandMetadata* island
     UserStartDeploy();
 }
 
-tw::Task<> GameManager::LoadHomeFromBattle(bool forceEndBattle) {
-    if (!TryBeginTransition("LoadHomeFromBattle")) co_return;
-    TransitionScope scope;
+tw::Task<> GameManager::LoadHomeFromBattleSteps(bool forceEndBattle) {
     tw::Task<> loadFill = uiManager->OpenLoadWindowAndFill();
     if (forceEndBattle) ForceEndBattle();
     co_await ClearBattle();
@@ -134,9 +234,7 @@ tw::Task<> GameManager::LoadHomeFromBattle(bool forceEndBattle) {
     uiManager->OnEnterHome();
 }
 
-tw::Task<> GameManager::LoadBattleFromBattle(bool forceEndBattle) {
-    if (!TryBeginTransition("LoadBattleFromBattle")) co_return;
-    TransitionScope scope;
+tw::Task<> GameManager::LoadBattleFromBattleSteps(bool forceEndBattle) {
     tw::Task<> loadFill = uiManager->OpenLoadWindowAndFill();
     if (forceEndBattle) ForceEndBattle();
     co_await ClearBattle();
@@ -156,6 +254,31 @@ tw::Task<> GameManager::LoadBattleFromBattle(bool forceEndBattle) {
     PlayBattleMusic();
     uiManager->HideLoadWindow();
     UserStartDeploy();
+}
+
+tw::Task<> GameManager::RecoverHomeSteps() {
+    // The failed change may have left the loading screen, a battle, an island or a
+    // second home scene behind; a fresh home scene replaces every scene there is.
+    uiManager->HideLoadWindowIfOpen();
+    tw::Task<> loadFill = uiManager->OpenLoadWindowAndFill();
+    if (_state == State::Battle) ForceEndBattle();
+    co_await ClearBattle();
+    tw::AssetRef homeSceneAR = config ? config->HomeScene() : tw::AssetRef();
+    tw::Scene* homeScene = co_await SceneHelper::LoadScene(homeSceneAR);
+    SceneHelper::SetActiveScene(homeScene);
+    std::vector<tw::Scene*> stale;
+    tw::World& world = tw::World::Get();
+    const tw::Scene* persistent = world.persistentScene();
+    for (const auto& scene : world.scenes())
+        if (scene.get() != homeScene && scene.get() != persistent) stale.push_back(scene.get());
+    for (tw::Scene* scene : stale) co_await SceneHelper::UnloadScene(scene);
+    ChangeState(State::Loading);
+    co_await uiManager->PrepareHome();
+    co_await loadFill;
+    PlayMenuMusic();
+    uiManager->HideLoadWindow();
+    ChangeState(State::Home);
+    uiManager->OnEnterHome();
 }
 
 tw::Task<> GameManager::ClearHome() {

@@ -4,6 +4,11 @@
 //
 // Only one scene change runs at a time: a second one requested while another is
 // running (a double tap on a restart or home button) is refused with a warning.
+//
+// An error that ends the start-up or a scene change is caught here: the full error goes
+// to the log, the player gets a message box whose OK goes back home (or quits when there
+// is no home left to go back to), and a headless run quits at once; nothing is left
+// waiting on the splash or the loading screen.
 #pragma once
 
 #include "config/ConfigRef.h"
@@ -14,7 +19,11 @@
 #include "util/Singleton.h"
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class UIManager;
@@ -26,9 +35,28 @@ class IslandMetadata;
 class ProgressTeam;
 class SplashWindow;
 
+// What stopped the start-up or a scene change, as the player and the log get it.
+struct FlowError {
+    // One sentence for the player: "The island could not be loaded."
+    std::string headline;
+    // The first line of the error.
+    std::string detail;
+    // The whole error, for the log.
+    std::string full;
+    // Before the game first reached home.
+    bool atStartup = false;
+    // A home scene can still be loaded: OK goes back home instead of quitting.
+    bool canGoHome = false;
+};
+
 class GameManager : public Orvel::Util::Singleton<GameManager> {
 public:
     enum class State : int32_t { None = 0, Home = 1, Loading = 2, Battle = 3, End = 4 };
+
+    static constexpr const char* kStartFailed = "The game could not start.";
+    static constexpr const char* kIslandFailed = "The island could not be loaded.";
+    static constexpr const char* kRestartFailed = "The island could not be restarted.";
+    static constexpr const char* kHomeFailed = "The home screen could not be loaded.";
 
     void Awake() override;
     void OnDestroy() override;
@@ -68,6 +96,26 @@ public:
     // True while a scene change runs; screens can check it before committing anything.
     static bool isTransitioning() { return transitionRunning_; }
 
+    // Logs the error, keeps it as flowError() and shows it to the player (see above).
+    static void ReportFlowError(const char* headline, std::exception_ptr error, bool atStartup,
+                                bool canGoHome);
+    // The error that stopped the game last and is not dealt with yet (the player pressed
+    // no OK that brought the game home again).
+    static const std::optional<FlowError>& flowError() { return flowError_; }
+    // Called with every reported error, after the message box is up; empty: nobody.
+    // The start-up sets it to quit headless runs.
+    static void SetFlowErrorListener(std::function<void(const FlowError&)> listener) {
+        flowErrorListener_ = std::move(listener);
+    }
+    // Forgets the error and the listener (tests, a new start-up).
+    static void ResetFlowError();
+    // The message box's OK: back home when the error allows it and nothing else is
+    // running, else quit.
+    static void OnErrorAcknowledged();
+    // Any state after Setup -> home, whatever scenes are loaded: the way back after an
+    // error.
+    tw::Task<> RecoverHome();
+
     // The configuration root, for a game manager built in code (tests, tools).
     void SetConfig(ConfigRef<GameConfig> cfg) { config = std::move(cfg); }
 
@@ -84,6 +132,16 @@ private:
     // False (and a warning naming the request) when a scene change is already running.
     static bool TryBeginTransition(const char* request);
 
+    // The steps of each scene change; the public operations run them and catch what
+    // they throw.
+    static tw::Task<> LoadHomeFromSplashSteps(SplashWindow* splashWindow, tw::AssetRef homeSceneAR);
+    tw::Task<> LoadBattleFromHomeSteps(int iCampaign, IslandMetadata* islandMeta);
+    tw::Task<> LoadHomeFromBattleSteps(bool forceEndBattle);
+    tw::Task<> LoadBattleFromBattleSteps(bool forceEndBattle);
+    tw::Task<> RecoverHomeSteps();
+    // Awaits steps; an error they end with is reported and the task ends normally.
+    static tw::Task<> Guarded(tw::Task<> steps, const char* headline, bool atStartup,
+                              bool canGoHome);
     tw::Task<> ClearHome();
     tw::Task<> ClearBattle();
     void StoreIslandMeta(IslandMetadata* islandMeta);
@@ -100,6 +158,8 @@ private:
     IslandMetadata* _islandMeta = nullptr;
 
     static inline bool transitionRunning_ = false;
+    static inline std::optional<FlowError> flowError_;
+    static inline std::function<void(const FlowError&)> flowErrorListener_;
 };
 
 template <>

@@ -6,6 +6,8 @@
 #include "flow/FlowTrace.h"
 #include "flow/Tweening.h"
 #include "engine/tween/Tween.h"
+#include "engine/core/RunLoop.h"
+#include "ui/screens/ErrorBox.h"
 
 GroupID UIManager::GroupOf(WindowID windowID) {
     switch (windowID) {
@@ -141,6 +143,21 @@ tw::Task<> UIManager::OpenLoadWindowAndFill() {
 void UIManager::HideLoadWindow() {
     FlowTrace::Note("UIManager.HideLoadWindow");
     HideWindow(WindowID::Load);
+}
+
+void UIManager::HideLoadWindowIfOpen() {
+    if (IsWindowOpen(WindowID::Load)) HideLoadWindow();
+}
+
+void UIManager::ShowErrorBox(const std::string& headline, const std::string& detail,
+                             std::function<void()> onOk) {
+    FlowTrace::Note("UIManager.ShowErrorBox");
+    // A loading screen left up would sit there for ever behind the box.
+    HideLoadWindowIfOpen();
+    tw::Tweens::Kill(&_loadFill);
+    if (!ErrorBox::Show(headline, detail, std::move(onOk)))
+        // Nothing can tell the player: end the run rather than leave it waiting.
+        tw::RunLoop::RequestQuit();
 }
 
 TW_COMPONENT(UIManager)

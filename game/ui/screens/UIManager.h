@@ -10,8 +10,10 @@
 #include "engine/async/Task.h"
 #include "engine/core/Component.h"
 
+#include <functional>
 #include <optional>
 #include <set>
+#include <string>
 
 class DefenseTeam;
 class TutorialWindow;
@@ -39,6 +41,12 @@ public:
     // Shows the loading screen and completes when its bar has filled.
     tw::Task<> OpenLoadWindowAndFill();
     void HideLoadWindow();
+    // Same, quietly when it is not up (the way back after a failed scene change).
+    void HideLoadWindowIfOpen();
+    // A start-up or a scene change failed: the loading screen goes and a message box
+    // tells the player; onOk runs when they press its OK.
+    void ShowErrorBox(const std::string& headline, const std::string& detail,
+                      std::function<void()> onOk);
 
     bool IsWindowOpen(WindowID windowID) const { return _openWindows.count(windowID) != 0; }
     std::optional<GroupID> currentGroup() const { return _currentGroup; }
