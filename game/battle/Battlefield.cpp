@@ -13,6 +13,7 @@
 #include "config/PresentationConfig.h"
 #include "config/WavesConfig.h"
 #include "engine/base/Log.h"
+#include "engine/base/Platform.h"
 #include "engine/base/Time.h"
 #include "engine/core/Assets.h"
 #include "engine/core/ComponentRegistry.h"
@@ -66,10 +67,12 @@ tw::Task<> Battlefield::PrepareBattle(IslandMetadata* islandMetadata) {
     }
     _island->PrepareBattle(islandMetadata);
 
-    // Troops walk on a mesh of this island's walkable ground; the cache makes a replay
-    // of the same island cheap.
+    // Troops walk on a mesh of this island's walkable ground; the cache, kept in the
+    // player's data folder (an installed game's own folders may be read-only), makes a
+    // replay of the same island cheap.
     _navMeshFromCache = false;
-    if (!tw::NavMesh::BuildFromScene(tw::NavMeshBuildSettings{}, "", &_navMeshFromCache))
+    const std::string navCache = tw::Platform::DataDir() + "/navmesh";
+    if (!tw::NavMesh::BuildFromScene(tw::NavMeshBuildSettings{}, navCache, &_navMeshFromCache))
         tw::LogWarning("Island {0}: no navigation mesh could be built", _island->ID());
 
     tw::Transform* islandParent = _island->transform().parent();
@@ -116,8 +119,7 @@ tw::Task<> Battlefield::PrepareBattle(IslandMetadata* islandMetadata) {
                            {"areas", _island->GatherAreas().size()},
                            {"startAreas", _island->StartAreas().size()},
                            {"houses", _island->Houses().size()},
-                           {"waves", waves ? waves->Waves().size() : 0},
-                           {"navMeshCached", _navMeshFromCache}});
+                           {"waves", waves ? waves->Waves().size() : 0}});
     }
 }
 
