@@ -15,6 +15,7 @@
 #include "battle/GatherArea.h"
 #include "battle/House.h"
 #include "battle/Island.h"
+#include "troops/TroopAnimContent.h"
 #include "engine/core/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -115,6 +116,7 @@ public:
         for (const std::string& path : loaded) CheckReferencedFiles(path);
         CheckSceneWaves();
         CheckIslandScenes(config->IslandsOutside());
+        CheckTroopAnimContent(dir_, config->Troops(), report_.errors, report_.warnings);
         for (auto& [ref, count] : repeats_)
             report_.warnings[missing_[ref]].message += fmt::format(" (named {} more times)", count);
     }
@@ -533,10 +535,8 @@ private:
     void CheckIslandScenes(const IslandsOutsideConfig* outside) {
         std::vector<std::pair<std::string, bool>> scenes;  // reference, built by the tool
         std::set<std::string> seen;
-        std::vector<std::pair<fs::path, bool>> roots{{fs::path(dir_), false}};
-#ifdef TW_GENERATED_DIR
-        roots.push_back({fs::path(TW_GENERATED_DIR), true});
-#endif
+        std::vector<std::pair<fs::path, bool>> roots{{fs::path(dir_), false},
+                                                     {tw::Assets::DefaultGeneratedDir(), true}};
         std::error_code ec;
         for (auto& [root, generated] : roots) {
             fs::path folder = root / kIslandFolder;
@@ -732,10 +732,7 @@ private:
     bool Exists(const std::string& ref) {
         std::error_code ec;
         if (fs::exists(fs::path(dir_) / ref, ec)) return true;
-#ifdef TW_GENERATED_DIR
-        if (fs::exists(fs::path(TW_GENERATED_DIR) / ref, ec)) return true;
-#endif
-        return false;
+        return fs::exists(tw::Assets::DefaultGeneratedDir() / ref, ec);
     }
 
     std::string dir_;
