@@ -23,6 +23,9 @@ ATTACKER_LAYER = 9
 HIT_RADIUS = 0.4
 HIT_HEIGHT = 1.8
 
+TROOP_RIG = "anim/troop/troop.controller.json"
+COMMANDER_RIG = "anim/troop/commander.controller.json"
+
 
 def write(ref, obj):
     path = os.path.join(CONTENT, ref)
@@ -41,17 +44,21 @@ def display_name(ref):
     return "".join(part.capitalize() for part in re.split(r"[-_]", stem))
 
 
-def troop(ref, component, model, layer, scale, capacity, speed):
+def troop(ref, component, model, controller, layer, scale, capacity, speed):
     obj = {
+        "id": "self",
         "name": display_name(ref),
         "layer": layer,
         "scale": [scale, scale, scale],
         "components": [
-            {"type": component, "_collider": "hit"},
+            {"type": component, "_collider": "hit", "_animator": "self"},
             {"type": "Poolable", "initialPoolCapacity": capacity},
             {"type": "NavMeshAgent", "speed": speed, "radius": HIT_RADIUS, "height": HIT_HEIGHT,
              "angularSpeed": 720, "acceleration": 40, "stoppingDistance": 0.25},
+            # The model builds its bones first; the animator then drives them.
             {"type": "ModelRenderer", "model": model},
+            {"type": "Animator", "controller": controller},
+            {"type": "TroopAnimator", "animator": "self"},
         ],
         "children": [
             {"id": "hit", "name": "Hit", "layer": layer,
@@ -88,12 +95,13 @@ def main():
 
     # Commanders stand out a little above their troops.
     for ref in assets["_commandersAR"]:
-        troop(ref, "DefenderCommander", "models/commander.model.json", DEFENDER_LAYER, 1.1, 1, 4.0)
+        troop(ref, "DefenderCommander", "models/commander.model.json", COMMANDER_RIG, DEFENDER_LAYER,
+              1.1, 1, 4.0)
     for ref in [assets["_militiaAR"]] + assets["_infantrysAR"] + assets["_archersAR"] + assets["_pikesAR"]:
-        troop(ref, "Defender", "models/troop.model.json", DEFENDER_LAYER, 1.0, 9, 4.0)
+        troop(ref, "Defender", "models/troop.model.json", TROOP_RIG, DEFENDER_LAYER, 1.0, 9, 4.0)
     for ref in assets["_attackersAR"]:
         big = "brute" in ref
-        troop(ref, "Attacker", "models/troop.model.json", ATTACKER_LAYER, 1.2 if big else 1.0, 6,
+        troop(ref, "Attacker", "models/troop.model.json", TROOP_RIG, ATTACKER_LAYER, 1.2 if big else 1.0, 6,
               3.5 if big else 4.0)
 
     # One size per boat class: 2, 4, 8 and 12 seats (the crews NumberTroopToBoatID allows).

@@ -32,4 +32,9 @@ std::string Attacker::KindName() const {
     return tw::EnumName(_attackerID);
 }
 
+const TroopConfig* Attacker::KindConfig() const {
+    const GameConfig* config = Shortcut::Config();
+    return config && config->Troops() ? config->Troops()->TryGetTroop(_attackerID) : nullptr;
+}
+
 TW_COMPONENT(Attacker)

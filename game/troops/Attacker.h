@@ -18,6 +18,7 @@ public:
     AttackerID attackerID() const { return _attackerID; }
     AttackTeam* attackTeam() const;
     std::string KindName() const override;
+    const TroopConfig* KindConfig() const override;
 
 private:
     AttackerID _attackerID = AttackerID::Militia;

@@ -2,11 +2,14 @@
 
 #include "battle/GatherArea.h"
 #include "battle/sides/DefenseTeam.h"
+#include "config/GameConfig.h"
 #include "config/TeamStat.h"
+#include "config/TroopsConfig.h"
 #include "engine/base/EnumInfo.h"
 #include "engine/base/Random.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "flow/Shortcut.h"
 
 namespace {
 
@@ -70,6 +73,11 @@ void Defender::GetKilledByHouseDestroyed() {
 
 std::string Defender::KindName() const {
     return tw::EnumName(_defenderID);
+}
+
+const TroopConfig* Defender::KindConfig() const {
+    const GameConfig* config = Shortcut::Config();
+    return config && config->Troops() ? config->Troops()->TryGetTroop(_defenderID) : nullptr;
 }
 
 TW_COMPONENT(Defender)

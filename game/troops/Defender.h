@@ -31,6 +31,7 @@ public:
     // Moved out of sight below the island and dead at once.
     void GetKilledByHouseDestroyed();
     std::string KindName() const override;
+    const TroopConfig* KindConfig() const override;
 
 protected:
     void SetupDefender(DefenseTeam* team, DefenderID defenderID, const TroopStatConfig* stat);

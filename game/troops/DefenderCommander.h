@@ -12,6 +12,7 @@ public:
     // Seconds a recovery in a house takes.
     float GetRecoverTime() const;
     std::string KindName() const override;
+    const TroopConfig* KindConfig() const override;
 
 private:
     CommanderID _commanderID = CommanderID::CommanderBasic0;

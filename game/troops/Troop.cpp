@@ -1,5 +1,9 @@
 #include "troops/Troop.h"
 
+#include "config/TroopsConfig.h"
+#include "troops/TroopAnimConfig.h"
+#include "troops/TroopAnimator.h"
+
 #include "battle/sides/Team.h"
 #include "config/TroopStatConfig.h"
 #include "engine/base/Log.h"
@@ -39,6 +43,7 @@ glm::vec3 Troop::Position() const {
 
 void Troop::Serialize(tw::Archive& ar) {
     ar.Field("_collider", _collider);
+    ar.Field("_animator", _animator);
 }
 
 void Troop::SetupTroop(::Team* team, const TroopStatConfig* stat) {
@@ -59,6 +64,15 @@ void Troop::SetupTroop(::Team* team, const TroopStatConfig* stat) {
     const int number = NextCounter();
     gameObject().SetName(fmt::format("{0}-{1}", _baseName, number));
     _traceName = fmt::format("{0}#{1}", KindName(), number);
+
+    if (_animator) {
+        // A reused troop starts its animation life anew, its old subscriptions dropped.
+        const TroopConfig* kind = KindConfig();
+        std::shared_ptr<const TroopAnimConfig> anims;
+        if (kind && !kind->animation().empty()) anims = TroopAnimConfig::Load(kind->animation());
+        _animator->Setup(this, anims);
+        _animator->SetAnimation(AnimGroup::Idle);
+    }
 
     if (team) team->OnTroopBorn(this);
     if (_collider) _collider->SetEnabled(true);
@@ -107,12 +121,14 @@ bool Troop::CommandMoveTo(glm::vec3 destination) {
     if (!_navMeshAgent->SetDestination(destination)) return false;
     _navMeshAgent->SetIsStopped(false);
     _moving = true;
+    if (_animator) _animator->SetAnimation(AnimGroup::Run);
     return true;
 }
 
 void Troop::Update() {
     if (_alive && _moving && _navMeshAgent && _navMeshAgent->arrived()) {
         _moving = false;
+        if (_animator) _animator->SetAnimation(AnimGroup::Idle);
         OnMoveArrived();
     }
 }

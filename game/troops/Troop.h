@@ -13,6 +13,8 @@
 
 class Side;
 class Team;
+class TroopAnimator;
+class TroopConfig;
 class TroopStatConfig;
 namespace tw {
 class Collider;
@@ -34,6 +36,7 @@ public:
     float remainHealth() const { return _remainHealth; }
     float totalHealth() const { return _totalHealth; }
     tw::Collider* collider() const { return _collider; }
+    ::TroopAnimator* Animator() const { return _animator; }
     tw::NavMeshAgent* navMeshAgent() const { return _navMeshAgent; }
     // The kind's declared name ("Militia", "CommanderBasic0", ...).
     virtual std::string KindName() const = 0;
@@ -60,6 +63,8 @@ public:
 protected:
     // Joins the team (which tells its side) and takes its health from the statistics.
     void SetupTroop(::Team* team, const TroopStatConfig* stat);
+    // The kind's configuration (statistics and animation), null when the game has none.
+    virtual const TroopConfig* KindConfig() const { return nullptr; }
     virtual void OnStartDie(DeathCause cause);
     // Walks to the point with the navigation agent, when there is one on a mesh; false
     // (the troop stays where it is) otherwise.
@@ -68,6 +73,7 @@ protected:
     virtual void OnMoveArrived() {}
 
     tw::Collider* _collider = nullptr;
+    ::TroopAnimator* _animator = nullptr;
     tw::NavMeshAgent* _navMeshAgent = nullptr;
     ::Team* _team = nullptr;
     ::Side* _side = nullptr;
