@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game and its tests need, when any is missing.
+# Installs the Debian packages the game and its tests need, when any is missing
+# (clang and its sanitizer runtimes, libFuzzer among them, for the fuzz targets).
 # Does nothing when everything is already present.
 set -euo pipefail
 
@@ -10,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libepoxy-dev libgl-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core
   librsvg2-bin fluidsynth fluid-soundfont-gm sox
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -150,8 +150,9 @@ std::optional<Json> Assets::ReadJson(const AssetRef& ref, std::string* error) {
     if (!text) return std::nullopt;
     try {
         return Json::parse(*text);
-    } catch (const Json::parse_error& e) {
-        // nlohmann's message carries the line and column.
+    } catch (const Json::exception& e) {
+        // nlohmann's message carries the line and column. A number too large for a double
+        // ("1e999") is refused as out_of_range rather than parse_error, so both are caught.
         if (error) *error = std::string("not valid JSON: ") + e.what();
         return std::nullopt;
     }

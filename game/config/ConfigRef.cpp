@@ -53,7 +53,8 @@ std::optional<tw::Json> ConfigLoader::ReadJson(const tw::AssetRef& ref) {
     text << in.rdbuf();
     try {
         return tw::Json::parse(text.str());
-    } catch (const tw::Json::parse_error& e) {
+    } catch (const tw::Json::exception& e) {
+        // Also out_of_range: a number too large for a double ("1e999") is not a parse_error.
         errors_->push_back({ref.path, "", std::string("not valid JSON: ") + e.what()});
         return std::nullopt;
     }

@@ -113,7 +113,8 @@ std::optional<BattleScript> BattleScript::Parse(const std::string& text, const s
     nlohmann::ordered_json root;
     try {
         root = nlohmann::ordered_json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Also out_of_range: a number too large for a double ("1e999") is not a parse_error.
         error = file + ": not valid JSON (" + e.what() + ")";
         return std::nullopt;
     }

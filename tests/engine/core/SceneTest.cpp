@@ -101,6 +101,19 @@ TEST_F(SceneTest, MissingOrMalformedFilesFailCleanly) {
     EXPECT_NE(errors[0].message.find("may not leave"), std::string::npos);
 }
 
+// nlohmann refuses a number beyond a double's range with out_of_range, not parse_error;
+// the loader used to let it escape and end the program.
+TEST_F(SceneTest, ANumberTooLargeForADoubleIsAReadErrorNotACrash) {
+    std::vector<SerialError> errors;
+    EXPECT_EQ(SceneLoader::LoadScene(AssetRef("scenes/huge-number.scene.json"), &errors), nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].file, "scenes/huge-number.scene.json");
+    EXPECT_NE(errors[0].message.find("not valid JSON"), std::string::npos) << errors[0].message;
+    std::string error;
+    EXPECT_FALSE(Assets::ReadJson(AssetRef("scenes/huge-number.scene.json"), &error));
+    EXPECT_NE(error.find("number overflow"), std::string::npos) << error;
+}
+
 TEST_F(SceneTest, InstancesOfATemplateAreIndependentCopies) {
     auto tmpl = Assets::LoadTemplate(AssetRef("templates/pair.template.json"));
     ASSERT_NE(tmpl, nullptr);

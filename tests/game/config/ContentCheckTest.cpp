@@ -170,6 +170,25 @@ TEST(ContentCheck, BrokenCopiesFailNamingFileAndField) {
     }
 }
 
+// A number beyond a double's range is out_of_range to nlohmann, not a parse_error; the
+// configuration loader used to let it escape and end the program.
+TEST(ContentCheck, ANumberTooLargeForADoubleIsReportedNotACrash) {
+    ContentCopy copy;
+    copy.WriteText("config/common.json", "{ \"_houseThrowDelay\": 1e999 }");
+    std::vector<tw::SerialError> errors;
+    auto config = GameConfig::Load(tw::AssetRef(GameConfig::kDefaultPath), errors, copy.dir());
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->Common(), nullptr);
+    bool reported = false;
+    for (const auto& e : errors)
+        reported |= e.file == "config/common.json" && e.message.find("not valid JSON") == 0;
+    EXPECT_TRUE(reported);
+    auto [rc, out] = copy.Check();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(Errors(out).find("error: config/common.json: not valid JSON"), std::string::npos)
+        << out;
+}
+
 TEST(ContentCheck, UnreadableFilesAndUnreachedFiles) {
     ContentCopy copy;
     copy.WriteText("config/common.json", "{ \"_houseThrowDelay\": 3, ");

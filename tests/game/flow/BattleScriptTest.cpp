@@ -130,6 +130,9 @@ TEST(BattleScript, BadScriptsAreRefusedWithTheEntryAndTheReason) {
     std::string error;
     EXPECT_FALSE(BattleScript::Parse("[{\"at\": 1,", "s.json", error));
     EXPECT_EQ(error.rfind("s.json: not valid JSON", 0), 0u) << error;
+    // Beyond a double's range nlohmann throws out_of_range, which used to escape Parse.
+    EXPECT_FALSE(BattleScript::Parse("[{\"at\": 1e999, \"select\": 0}]", "s.json", error));
+    EXPECT_EQ(error.rfind("s.json: not valid JSON", 0), 0u) << error;
 }
 
 TEST(BattleScript, AnUnreadableFileIsRefusedByName) {
