@@ -1,6 +1,8 @@
 // The headless battle runner, through the real executable: the whole flow from the splash
 // to the fight on the first campaign island, the trace, scripted taps, and the refusal of
 // bad battle options.
+#include "RunCommand.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -54,12 +56,9 @@ protected:
                           " --headless --data-dir " + (dir / dataName).string() + " " + args +
                           " 2>" + errFile.string();
         GameRun r;
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return r;
-        std::array<char, 4096> buf;
-        while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-        int status = pclose(p);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        apptest::CommandResult run = apptest::RunCommand(cmd);
+        r.exitCode = run.exitCode;
+        r.out = std::move(run.out);
         r.err = ReadFile(errFile);
         return r;
     }

@@ -18,22 +18,29 @@ struct Rgb {
     int r, g, b;
 };
 
-bool IsSea(Rgb c) { return c.b > c.r + 30 && c.b > c.g; }
-bool IsGrass(Rgb c) { return c.g > c.r + 20 && c.g > c.b + 20; }
-bool IsRoof(Rgb c) { return c.r > 150 && c.r > c.g + 60 && c.r > c.b + 60; }
+bool IsSea(Rgb c) {
+    return c.b > c.r + 30 && c.b > c.g;
+}
+bool IsGrass(Rgb c) {
+    return c.g > c.r + 20 && c.g > c.b + 20;
+}
+bool IsRoof(Rgb c) {
+    return c.r > 150 && c.r > c.g + 60 && c.r > c.b + 60;
+}
 
 }  // namespace
 
 TEST(BattleWindow, TheIslandSitsInTheSeaWithNothingDrawnOverIt) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("tidewatch-window-" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("tidewatch-window-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     auto shot = dir / "battle.png";
-    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
-                      std::string(TW_TIDEWATCH_EXE) + " --battle c1-island-01 --seed 3 --seconds 8 --size 640x360" +
-                      " --data-dir " + (dir / "data").string() + " --screenshot " + shot.string() +
-                      " >/dev/null 2>&1";
+    std::string cmd =
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
+        std::string(TW_TIDEWATCH_EXE) +
+        " --battle c1-island-01 --seed 3 --seconds 8 --size 640x360" + " --data-dir " +
+        (dir / "data").string() + " --screenshot " + shot.string() + " >/dev/null 2>&1";
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << cmd;
     ASSERT_EQ(WEXITSTATUS(status), 0) << cmd;
@@ -53,7 +60,8 @@ TEST(BattleWindow, TheIslandSitsInTheSeaWithNothingDrawnOverIt) {
         for (int x = 0; x < img->w; x += 2) {
             Rgb c = at(x, y);
             bool edge = x < img->w / 10 || x >= img->w * 9 / 10 || y < img->h / 20;
-            bool centre = x > img->w / 3 && x < img->w * 2 / 3 && y > img->h / 4 && y < img->h * 3 / 4;
+            bool centre =
+                x > img->w / 3 && x < img->w * 2 / 3 && y > img->h / 4 && y < img->h * 3 / 4;
             if (edge) {
                 ++border;
                 borderSea += IsSea(c);

@@ -1,4 +1,6 @@
 // Runs the real executable headless, as tools and CI do.
+#include "RunCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,12 +20,9 @@ RunResult RunGame(const std::string& args) {
     std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + TW_TIDEWATCH_EXE + " " + args +
                       " 2>/dev/null";
     RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    apptest::CommandResult run = apptest::RunCommand(cmd);
+    r.exitCode = run.exitCode;
+    r.out = std::move(run.out);
     return r;
 }
 

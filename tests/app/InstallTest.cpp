@@ -1,5 +1,7 @@
 // Installs this build into a temporary prefix and runs the installed executable from
 // another folder, as a player's machine would, with the shipped content or a copy of it.
+#include "RunCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -22,12 +24,9 @@ struct RunResult {
 
 RunResult RunShell(const std::string& cmd) {
     RunResult r;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    apptest::CommandResult run = apptest::RunCommand(cmd + " 2>&1");
+    r.exitCode = run.exitCode;
+    r.out = std::move(run.out);
     return r;
 }
 

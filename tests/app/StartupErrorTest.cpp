@@ -1,6 +1,8 @@
 // A headless run whose start-up or island load fails ends at once with a non-zero exit
 // and the error on stderr, instead of running out its time on the splash or the
 // loading screen.
+#include "RunCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -26,12 +28,9 @@ RunResult RunGame(const std::string& args, const fs::path& errFile) {
     std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy ") +
                       TW_TIDEWATCH_EXE + " " + args + " 2>" + errFile.string();
     RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    apptest::CommandResult run = apptest::RunCommand(cmd);
+    r.exitCode = run.exitCode;
+    r.out = std::move(run.out);
     std::ifstream in(errFile);
     std::stringstream ss;
     ss << in.rdbuf();
