@@ -42,6 +42,9 @@ void BattleTrace::Flush() {
         std::fputc('\n', f);
     }
     std::fclose(f);
+    // What is in the file need not stay in memory.
+    lines_.clear();
+    flushed_ = 0;
 }
 
 void BattleTrace::Close() {
@@ -80,4 +83,5 @@ void BattleTrace::Emit(std::string_view ev, const Fields& fields) {
     }
     line += '}';
     lines_.push_back(std::move(line));
+    if (!path_.empty() && lines_.size() - flushed_ >= kBlockLines) Flush();
 }

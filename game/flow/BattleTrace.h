@@ -6,9 +6,10 @@
 //   ev     the event's name
 // followed by the event's own fields in the order given.
 //
-// Lines are buffered in memory and written when the trace is flushed or closed, so a
-// running battle pays for a string append per event and nothing when tracing is off:
-// callers test On() before building fields.
+// Lines are buffered in memory and written in blocks (and when the trace is flushed or
+// closed), so a running battle pays for a string append per event, a long soak run keeps
+// no more than one block in memory, and tracing that is off costs nothing: callers test
+// On() before building fields.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -44,7 +45,10 @@ public:
 
     static void Emit(std::string_view ev, const Fields& fields = Fields::object());
 
-    // Every line recorded since Open/Capture (also those already flushed).
+    // Lines written to the file at once when this many wait.
+    static constexpr size_t kBlockLines = 4096;
+
+    // Every line recorded since Capture; with a file, only those not written yet.
     static const std::vector<std::string>& Lines() { return lines_; }
 
 private:
