@@ -150,8 +150,11 @@ TEST_F(BattlefieldTapTest, ATapWithinOneUnitOfADefenderSelectsItsTeamAndSlowsThe
     EXPECT_EQ(bf()->tapMode(), TapMove::Troop);
     EXPECT_FLOAT_EQ(scale(), 0.1f);
     EXPECT_TRUE(gm()->UIManager()->battleCommandUIOn());
-    for (GatherArea* a : island()->GatherAreas())
-        if (a->state() == GatherArea::State::Free) EXPECT_TRUE(a->gameObject().activeSelf());
+    for (GatherArea* a : island()->GatherAreas()) {
+        if (a->state() == GatherArea::State::Free) {
+            EXPECT_TRUE(a->gameObject().activeSelf());
+        }
+    }
 }
 
 TEST_F(BattlefieldTapTest, ASkyTapKeepsTheSelectionAndTheSlowDown) {

@@ -1,0 +1,83 @@
+#include "troops/RigidbodyHandler.h"
+
+#include "engine/core/Transform.h"
+#include "engine/physics/Rigidbody.h"
+#include "util/NavMeshUtil.h"
+
+#include <cmath>
+
+void RigidbodyHandler::Setup(MoveOwner* troop, tw::Rigidbody* rigidbody, const Key& troopKey) {
+    _troop = troop;
+    _rigidbody = rigidbody;
+    _troopKey = troopKey;
+    if (!_setupOnce) {
+        _setupOnce = true;
+        _seaLevel = _troop->MoverSeaLevel();
+        // Heavier troops settle sooner: the threshold grows with the mass.
+        _rigidbody->SetSleepThreshold(_rigidbody->mass() * 0.5f * 0.5f * 0.5f);
+    }
+    _isSimulating = false;
+    _onBoat = false;
+    _onBoatBudge = false;
+}
+
+void RigidbodyHandler::TakeForce(const Key& key, glm::vec3 sourcePosition, float force,
+                                 float extraAlpha) {
+    if (!_troopKey || *_troopKey != key) return;
+    _isSimulating = true;
+    _onBoatBudge = false;
+    _onBoat = _troop->MoverOnBoat();
+    const glm::vec3 impulse =
+        PushImpulse(_troop->MoverTransform().position(), sourcePosition, force, extraAlpha);
+    _rigidbody->WakeUp();
+    _rigidbody->AddForce(impulse, tw::ForceMode::Impulse);
+}
+
+glm::vec3 RigidbodyHandler::PushImpulse(glm::vec3 troopPosition, glm::vec3 sourcePosition,
+                                        float force, float extraAlpha) {
+    const glm::vec3 d{troopPosition.x - sourcePosition.x, 0.f, troopPosition.z - sourcePosition.z};
+    const float v = extraAlpha == 0.f ? 0.f : glm::length(d) * std::tan(glm::radians(extraAlpha));
+    const glm::vec3 dir{d.x, v, d.z};
+    const float len = glm::length(dir);
+    if (len < 1e-5f) return glm::vec3(0.f);
+    return dir / len * force;
+}
+
+void RigidbodyHandler::SetRigidbodyActive(const Key& key, bool isActive) {
+    if (!_troopKey || *_troopKey != key) return;
+    if (_rigidbody->isKinematic() != !isActive) _rigidbody->SetKinematic(!isActive);
+}
+
+void RigidbodyHandler::OnUpdate(bool /*allowHeavyTask*/) {
+    if (!_isSimulating) return;
+    const glm::vec3 at = _rigidbody->position();
+    if (at.y < _seaLevel - 2.f) {
+        EndPush();
+        _troop->PlaySeaSplash({at.x, _seaLevel, at.z});
+        return;
+    }
+    if (_rigidbody->IsSleeping()) {
+        EndPush();
+        return;
+    }
+    if (_onBoat) {
+        // A boat rocks and carries the body along, so it may never fall asleep there: a
+        // troop that has been set moving and slows down again counts as stopped.
+        const glm::vec3 vel = _rigidbody->velocity();
+        const float speed2 = glm::dot(vel, vel);
+        if (speed2 > 0.1f) _onBoatBudge = true;
+        if (_onBoatBudge && speed2 < 0.25f) EndPush();
+    }
+}
+
+bool RigidbodyHandler::DiesAtRest(glm::vec3 position, float seaLevel, float remainHealth,
+                                  bool checkMesh) {
+    if (position.y <= seaLevel - 2.f || remainHealth <= 0.f) return true;
+    return checkMesh && !Orvel::Util::NavMeshUtil::IsWalkable(position, 0.1f);
+}
+
+void RigidbodyHandler::EndPush() {
+    _isSimulating = false;
+    _troop->OnRigidbodyStop();
+    onRigidbodyStop.Invoke();
+}
