@@ -58,10 +58,21 @@ inline std::string_view Text(const uint8_t* data, size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
+// The input as JSON, as the asset reader parses a file; false for input that is no JSON
+// (the reader refuses it before any loader sees it).
+inline bool ParseJson(const uint8_t* data, size_t size, tw::Json& json) {
+    try {
+        json = tw::Json::parse(Text(data, size));
+        return true;
+    } catch (const tw::Json::exception&) {
+        return false;
+    }
+}
+
 inline void WriteFile(const fs::path& path, std::string_view text) {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(text.data(),
-                                                                  static_cast<std::streamsize>(text.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 }  // namespace fuzz

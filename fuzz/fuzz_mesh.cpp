@@ -13,11 +13,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tw::Json json;
-    try {
-        json = tw::Json::parse(fuzz::Text(data, size));
-    } catch (const tw::Json::exception&) {
-        return 0;
-    }
+    if (!fuzz::ParseJson(data, size, json)) return 0;
     std::vector<tw::SerialError> errors;
     if (auto mesh = tw::Mesh::FromJson(json, "fuzz/input.mesh.json", &errors)) mesh->MakeFlat();
     return 0;

@@ -14,12 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tw::Json json;
-    try {
-        // As Assets::ReadJson parses a file.
-        json = tw::Json::parse(fuzz::Text(data, size));
-    } catch (const tw::Json::exception&) {
-        return 0;
-    }
+    if (!fuzz::ParseJson(data, size, json)) return 0;
     std::vector<tw::SerialError> errors;
     if (auto model = tw::Model::FromJson(json, "fuzz/input.model.json", &errors)) {
         tw::GameObject* holder = tw::World::Get().CreateObject("Holder");
