@@ -1,21 +1,16 @@
 // The UI's shaders and drawing in both kinds of context the game may get: OpenGL 3.3
 // core and OpenGL ES 3.0 (offscreen SDL windows). A red image, a half-transparent
 // blue one over part of it, and a masked child cut by the scissor are read back.
+// Each context is made in a child copy of this program with leak checking off there:
+// the driver's threads and allocations outlive the test (LeakSanitizer's own tracer
+// has crashed on them at exit).
 #include "UiTestUtil.h"
+#include "../render/GLChild.h"
 
 #include "engine/render/GL.h"
 #include "engine/ui/UIRenderer.h"
 
 #include <SDL.h>
-
-#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
-#include <sanitizer/lsan_interface.h>
-#define TW_LSAN_DISABLE() __lsan_disable()
-#define TW_LSAN_ENABLE() __lsan_enable()
-#else
-#define TW_LSAN_DISABLE()
-#define TW_LSAN_ENABLE()
-#endif
 
 using namespace uitest;
 
@@ -27,12 +22,9 @@ struct ContextCase {
     bool es;
 };
 
-class UiGlContextTest : public UiTest, public ::testing::WithParamInterface<ContextCase> {};
-
-TEST_P(UiGlContextTest, DrawsImagesBlendingAndMasks) {
-    const ContextCase c = GetParam();
-    // The GL driver keeps allocations LeakSanitizer cannot attribute; ignore those made here.
-    TW_LSAN_DISABLE();
+void DrawImagesBlendingAndMasks(const ContextCase& c) {
+    tw::World::Get().Clear();
+    tw::EventSystem::Get().Reset();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, c.profile);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, c.major);
@@ -86,13 +78,14 @@ TEST_P(UiGlContextTest, DrawsImagesBlendingAndMasks) {
     SDL_GL_DeleteContext(ctx);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    TW_LSAN_ENABLE();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Contexts, UiGlContextTest,
-    ::testing::Values(ContextCase{"core", SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false},
-                      ContextCase{"es", SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 }  // namespace
+
+TW_GL_TEST(UiGlContextTest, DrawsImagesBlendingAndMasksInCore) {
+    DrawImagesBlendingAndMasks({"core", SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false});
+}
+
+TW_GL_TEST(UiGlContextTest, DrawsImagesBlendingAndMasksInEs) {
+    DrawImagesBlendingAndMasks({"es", SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true});
+}
