@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the troop and boat object templates the game configuration names.
+"""Writes the troop object templates the game configuration names.
 
 Every troop template is a root carrying the troop component, Poolable, a navigation
 agent and a ModelRenderer, with a child "Hit" holding the capsule that taps, arrows
-and swords find the troop by (on the troop's physics layer). Boats carry seats
-"Seat0", "Seat1", ... laid out in rows along the hull.
+and swords find the troop by (on the troop's physics layer). The troop component of
+each template is its kind's class: tools/data/attacker-components.json and
+tools/data/defender-components.json map template paths to class names (a template
+missing there gets the plain Attacker, Defender or DefenderCommander).
 
 Run from anywhere:  python3 tools/make_troop_templates.py
 """
@@ -44,6 +46,14 @@ def display_name(ref):
     return "".join(part.capitalize() for part in re.split(r"[-_]", stem))
 
 
+def load_components(name):
+    path = os.path.join(ROOT, "tools", "data", name)
+    if not os.path.exists(path):
+        return {}
+    with open(path) as f:
+        return json.load(f)
+
+
 def troop(ref, component, model, controller, layer, scale, capacity, speed):
     obj = {
         "id": "self",
@@ -69,47 +79,25 @@ def troop(ref, component, model, controller, layer, scale, capacity, speed):
     write(ref, obj)
 
 
-def boat(ref, hull_scale, rows, columns, row_gap, column_gap):
-    seats = []
-    children = [{"name": "Hull", "scale": hull_scale,
-                 "components": [{"type": "ModelRenderer", "model": "models/boat-small.model.json"}]}]
-    # Rows from the prow backwards, each row from left to right.
-    length = (rows - 1) * row_gap
-    width = (columns - 1) * column_gap
-    for r in range(rows):
-        for c in range(columns):
-            i = r * columns + c
-            seats.append(f"seat{i}")
-            children.append({"id": f"seat{i}", "name": f"Seat{i}",
-                             "position": [round(-width / 2 + c * column_gap, 3), 0.55 * hull_scale[1],
-                                          round(length / 2 - r * row_gap, 3)]})
-    write(ref, {"name": display_name(ref), "components": [{"type": "Boat", "_seats": seats}],
-                "children": children})
-
-
 def main():
     with open(os.path.join(CONTENT, "config", "troops-asset.json")) as f:
         assets = json.load(f)
     with open(os.path.join(CONTENT, "config", "game-config.json")) as f:
         game = json.load(f)
 
+    attackers = load_components("attacker-components.json")
+    defenders = load_components("defender-components.json")
+
     # Commanders stand out a little above their troops.
     for ref in assets["_commandersAR"]:
-        troop(ref, "DefenderCommander", "models/commander.model.json", COMMANDER_RIG, DEFENDER_LAYER,
+        troop(ref, defenders.get(ref, "DefenderCommander"), "models/commander.model.json", COMMANDER_RIG, DEFENDER_LAYER,
               1.1, 1, 4.0)
     for ref in [assets["_militiaAR"]] + assets["_infantrysAR"] + assets["_archersAR"] + assets["_pikesAR"]:
-        troop(ref, "Defender", "models/troop.model.json", TROOP_RIG, DEFENDER_LAYER, 1.0, 9, 4.0)
+        troop(ref, defenders.get(ref, "Defender"), "models/troop.model.json", TROOP_RIG, DEFENDER_LAYER, 1.0, 9, 4.0)
     for ref in assets["_attackersAR"]:
         big = "brute" in ref
-        troop(ref, "Attacker", "models/troop.model.json", TROOP_RIG, ATTACKER_LAYER, 1.2 if big else 1.0, 6,
+        troop(ref, attackers.get(ref, "Attacker"), "models/troop.model.json", TROOP_RIG, ATTACKER_LAYER, 1.2 if big else 1.0, 6,
               3.5 if big else 4.0)
-
-    # One size per boat class: 2, 4, 8 and 12 seats (the crews NumberTroopToBoatID allows).
-    small, normal, large, huge = game["boatsAR"]
-    boat(small, [1, 1, 1], 2, 1, 1.2, 0)
-    boat(normal, [1.4, 1, 1.3], 2, 2, 1.5, 0.8)
-    boat(large, [1.8, 1, 2.0], 4, 2, 1.2, 0.9)
-    boat(huge, [2.2, 1.1, 2.4], 4, 3, 1.4, 0.85)
 
 
 if __name__ == "__main__":
