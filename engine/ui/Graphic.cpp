@@ -13,6 +13,7 @@ TW_COMPONENT(RectMask)
 void Graphic::Serialize(Archive& ar) {
     ar.Field("color", color_);
     ar.Field("raycastTarget", raycastTarget_);
+    ar.Field("grayscale", grayscale_);
 }
 
 UIRect* Graphic::rectTransform() const {

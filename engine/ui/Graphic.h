@@ -28,6 +28,9 @@ public:
     void SetColor(const Color& c) { color_ = c.ToVec4(); }
     float alpha() const { return color_.a; }
     void SetAlpha(float a) { color_.a = a; }
+    // Drawn in grey, for controls that cannot be used right now.
+    bool grayscale() const { return grayscale_; }
+    void SetGrayscale(bool on) { grayscale_ = on; }
     // Whether pointer raycasts can hit this element.
     bool raycastTarget() const { return raycastTarget_; }
     void SetRaycastTarget(bool on) { raycastTarget_ = on; }
@@ -44,6 +47,7 @@ public:
 protected:
     // Serialised by subclasses after their own fields are read, so "color" sits first.
     glm::vec4 color_{1.f};
+    bool grayscale_ = false;
     bool raycastTarget_ = true;
 };
 

@@ -18,6 +18,7 @@ struct UIVertex {
     glm::vec2 position;  // canvas units
     glm::vec2 uv;        // texture coordinates, v = 0 at the top of the picture
     glm::vec4 color;     // RGBA 0 to 1
+    float gray = 0.f;    // 1 draws the colour as its grey (a greyed-out control)
 };
 
 class UIMesh {

@@ -31,12 +31,15 @@ const char* kVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aGray;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+out float vGray;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    vGray = aGray;
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -44,10 +47,13 @@ void main() {
 const char* kFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
+in float vGray;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
-    fragColor = texture(uTex, vUv) * vColor;
+    vec4 c = texture(uTex, vUv) * vColor;
+    float l = dot(c.rgb, vec3(0.299, 0.587, 0.114));
+    fragColor = vec4(mix(c.rgb, vec3(l), vGray), c.a);
 }
 )";
 
@@ -69,8 +75,22 @@ void CollectTree(GameObject& go, float alpha, UIDrawList& list) {
         bool culled = list.clip && list.clip->Intersect(rect->canvasRect()).empty();
         if (!culled)
             for (auto& c : go.components())
-                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled())
+                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) {
+                    if (!g->grayscale()) {
+                        g->BuildMesh(list, alpha);
+                        continue;
+                    }
+                    // Grey only what this graphic adds: it may append to the last batch.
+                    const size_t firstBatch = list.batches.empty() ? 0 : list.batches.size() - 1;
+                    const size_t firstVertex =
+                        list.batches.empty() ? 0 : list.batches.back().mesh.vertices.size();
                     g->BuildMesh(list, alpha);
+                    for (size_t b = firstBatch; b < list.batches.size(); ++b) {
+                        auto& vertices = list.batches[b].mesh.vertices;
+                        for (size_t v = b == firstBatch ? firstVertex : 0; v < vertices.size(); ++v)
+                            vertices[v].gray = 1.f;
+                    }
+                }
         for (Transform* child : go.transform().children())
             CollectTree(child->gameObject(), alpha, list);
     }
@@ -104,6 +124,9 @@ bool EnsureGpu() {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UIVertex),
                           reinterpret_cast<void*>(offsetof(UIVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(UIVertex),
+                          reinterpret_cast<void*>(offsetof(UIVertex, gray)));
     glBindVertexArray(0);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "config/PresentationConfig.h"
 #include "engine/base/Log.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/Image.h"
 #include "flow/GameManager.h"
 
 #include <fmt/format.h>
@@ -183,4 +184,14 @@ SpriteHelper::SpriteRef SpriteHelper::GetIsland(const std::string& islandID, boo
                 "island \"{0}\" is not in the islands-outside configuration", islandID));
         return it->second[onOff ? 0 : 1];
     });
+}
+
+bool SpriteHelper::Apply(tw::Image* image, SpriteRef sprite) {
+    if (!image || !sprite) return false;
+    for (const auto& atlas : {_classesAtlas, _maptipAtlas})
+        if (atlas && sprite->atlas == atlas.get()) {
+            image->SetSprite(sprite, std::const_pointer_cast<tw::SpriteAtlas>(atlas));
+            return true;
+        }
+    return false;
 }

@@ -18,6 +18,7 @@
 class IslandsOutsideConfig;
 class SpritesConfig;
 namespace tw {
+class Image;
 struct Sprite;
 class SpriteAtlas;
 }  // namespace tw
@@ -47,6 +48,9 @@ public:
     // The "on" picture when onOff is true, else the "off" one.
     static SpriteRef GetIsland(const std::string& islandID, bool onOff);
     static SpriteRef AttackerUnknown() { return _attackerUnknown; }
+    // Puts a looked-up sprite on the image, with the atlas that holds it; a null sprite
+    // leaves the image as it is and returns false.
+    static bool Apply(tw::Image* image, SpriteRef sprite);
 
 private:
     static constexpr int kClassLevels = Constant::Progress::maxClassLevel + 1;

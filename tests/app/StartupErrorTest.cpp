@@ -90,12 +90,22 @@ TEST_F(StartupErrorRun, BrokenHomeSceneEndsTheRunWithTheError) {
 }
 
 TEST_F(StartupErrorRun, IslandWithoutSceneEndsTheBattleRun) {
-    // The campaign map names c1-island-02, but no scene was authored for it.
-    RunResult r = RunGame(
-        "--headless --seconds 600 --data-dir " + DataDir() + " --battle c1-island-02", ErrFile());
+    // A map that names c1-island-02 with a scene nobody authored.
+    std::ifstream in(fs::path(TW_CONTENT_DIR) / "scenes/home.scene.json");
+    std::stringstream home;
+    home << in.rdbuf();
+    std::string scene = home.str();
+    const std::string from = "scenes/islands/c1-island-02.scene.json";
+    const std::string to = "scenes/islands/c1-island-02-unwritten.scene.json";
+    ASSERT_NE(scene.find(from), std::string::npos);
+    scene.replace(scene.find(from), from.size(), to);
+    fs::path content = ContentWithHome(scene);
+    RunResult r = RunGame("--headless --seconds 600 --data-dir " + DataDir() + " --content-dir " +
+                              content.string() + " --battle c1-island-02",
+                          ErrFile());
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_NE(r.err.find("tidewatch: the island c1-island-02 could not be loaded: Scene "
-                         "\"scenes/islands/c1-island-02.scene.json\" failed to load\n"),
+    EXPECT_NE(r.err.find("tidewatch: the island c1-island-02 could not be loaded: Scene \"" + to +
+                         "\" failed to load\n"),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("The island could not be loaded."), std::string::npos) << r.err;

@@ -1,148 +1,128 @@
 #include "ui/screens/UIManager.h"
 
-#include "engine/async/TaskScheduler.h"
-#include "engine/base/Log.h"
-#include "engine/core/ComponentRegistry.h"
-#include "flow/FlowTrace.h"
-#include "flow/Tweening.h"
-#include "engine/tween/Tween.h"
-#include "engine/core/RunLoop.h"
+#include "ui/screens/BattleWindow.h"
+#include "ui/screens/DebugWindow.h"
 #include "ui/screens/ErrorBox.h"
+#include "ui/screens/HomeWindow.h"
+#include "ui/screens/LoadWindow.h"
+#include "ui/screens/NotiWindow.h"
 
-GroupID UIManager::GroupOf(WindowID windowID) {
-    switch (windowID) {
-        case WindowID::Home:
-        case WindowID::Map:
-        case WindowID::Formation:
-        case WindowID::Shop:
-            return GroupID::Home;
-        case WindowID::Deploy:
-        case WindowID::Battle:
-        case WindowID::Win:
-        case WindowID::Lose:
-        case WindowID::Pause:
-            return GroupID::Battle;
-        case WindowID::Noti:
-        case WindowID::Tutorial:
-        case WindowID::Load:
-        case WindowID::Debug:
-            return GroupID::Overlay;
-    }
-    return GroupID::Overlay;
-}
+#include "flow/FlowTrace.h"
 
-bool UIManager::ShowWindow(WindowID windowID) {
-    GroupID group = GroupOf(windowID);
-    if (group != GroupID::Overlay && group != _currentGroup) {
-        tw::LogError("UIFrame show window {0} fail!", windowID);
-        return false;
-    }
-    if (!_openWindows.insert(windowID).second) {
-        tw::LogError("Show window {0} fail because it already open!", windowID);
-        return false;
-    }
-    return true;
-}
+#include "engine/base/Log.h"
+#include "engine/core/Archive.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/RunLoop.h"
 
-bool UIManager::HideWindow(WindowID windowID) {
-    if (_openWindows.erase(windowID) == 0) {
-        tw::LogError("UIFrame hide window {0} fail!", windowID);
-        return false;
-    }
-    return true;
-}
-
-void UIManager::ActivateGroup(GroupID group) {
-    // The windows of the group that is left go away with it.
-    for (auto it = _openWindows.begin(); it != _openWindows.end();) {
-        if (GroupOf(*it) != GroupID::Overlay)
-            it = _openWindows.erase(it);
-        else
-            ++it;
-    }
-    _currentGroup = group;
-}
-
-void UIManager::OnDestroy() {
-    // The loading bar's tween writes into this object.
-    tw::Tweens::Kill(&_loadFill);
+void UIManager::Serialize(tw::Archive& ar) {
+    ar.Field("uiFrame", uiFrame);
 }
 
 void UIManager::Setup() {
     FlowTrace::Note("UIManager.Setup");
     tw::Log("UIManager Setup");
-    _currentGroup.reset();
-    _openWindows.clear();
-    ShowWindow(WindowID::Noti);
+    if (!uiFrame) {
+        tw::LogError("UIManager on {0} has no UI frame: no screen can be shown",
+                     gameObject().name());
+        return;
+    }
+    uiFrame->Setup();
+    uiFrame->ShowWindow(WindowID::Noti);
+    _notiWindow = uiFrame->GetWindow<NotiWindow>(WindowID::Noti);
+    _debugWindow = FetchConfigured<DebugWindow>(WindowID::Debug);
 }
 
 tw::Task<> UIManager::PrepareHome() {
     FlowTrace::Note("UIManager.PrepareHome");
-    ActivateGroup(GroupID::Home);
-    // The home window prepares here, then the campaign map computes its island states.
-    co_return;
+    _battleWindow = nullptr;
+    _commandTeam = nullptr;
+    if (!uiFrame) co_return;
+    uiFrame->ActivateGroup(GroupID::Home);
+    if (HomeWindow* home = uiFrame->GetWindow<HomeWindow>(WindowID::Home))
+        co_await home->PrepareHome();
+    // The campaign map computes its island states here once it exists.
 }
 
 tw::Task<> UIManager::ClearHome() {
     FlowTrace::Note("UIManager.ClearHome");
-    // The formation window clears the home stage here.
+    // The formation window clears the home stage here once it exists.
     co_return;
 }
 
 tw::Task<> UIManager::PrepareBattle() {
     FlowTrace::Note("UIManager.PrepareBattle");
-    ActivateGroup(GroupID::Battle);
+    _commandTeam = nullptr;
+    if (!uiFrame) co_return;
+    uiFrame->ActivateGroup(GroupID::Battle);
+    _battleWindow = uiFrame->GetWindow<BattleWindow>(WindowID::Battle);
     co_return;
 }
 
 tw::Task<> UIManager::ReloadBattle() {
     FlowTrace::Note("UIManager.ReloadBattle");
-    ActivateGroup(GroupID::Battle);
+    _commandTeam = nullptr;
+    if (!uiFrame) co_return;
+    uiFrame->ReActiveGroup(GroupID::Battle);
+    _battleWindow = uiFrame->GetWindow<BattleWindow>(WindowID::Battle);
     co_return;
 }
 
 void UIManager::OnEnterHome() {
     FlowTrace::Note("UIManager.OnEnterHome");
-    ShowWindow(WindowID::Home);
-    _walletVisible = true;
+    if (!uiFrame) return;
+    uiFrame->ShowWindow(WindowID::Home);
+    if (_notiWindow) _notiWindow->ShowWallet(true);
 }
 
 void UIManager::OnDeploy() {
     FlowTrace::Note("UIManager.OnDeploy");
-    ShowWindow(WindowID::Deploy);
-    _walletVisible = false;
+    if (!uiFrame) return;
+    uiFrame->ShowWindow(WindowID::Deploy);
+    if (_notiWindow) _notiWindow->ShowWallet(false);
 }
 
 void UIManager::OnStartBattle() {
     FlowTrace::Note("UIManager.OnStartBattle");
-    ShowWindow(WindowID::Battle);
+    if (uiFrame) uiFrame->ShowWindow(WindowID::Battle);
 }
 
 void UIManager::OnBattleEnd(bool isWin) {
     FlowTrace::Note(isWin ? "UIManager.OnBattleEnd(True)" : "UIManager.OnBattleEnd(False)");
-    HideWindow(WindowID::Battle);
-    ShowWindow(isWin ? WindowID::Win : WindowID::Lose);
-    _walletVisible = true;
+    _commandTeam = nullptr;
+    if (!uiFrame) return;
+    uiFrame->HideWindow(WindowID::Battle);
+    uiFrame->ShowWindow(isWin ? WindowID::Win : WindowID::Lose);
+    if (_notiWindow) _notiWindow->ShowWallet(true);
+}
+
+void UIManager::TurnBattleCommandUI(bool isOn, DefenseTeam* team) {
+    _commandTeam = isOn ? team : nullptr;
+    if (BattleWindow* battle = battleWindow()) battle->TurnCommandUI(isOn, team);
 }
 
 void UIManager::RequestOpenWindow(WindowID windowID) {
-    ShowWindow(windowID);
+    if (uiFrame) uiFrame->ShowWindow(windowID);
 }
 
 void UIManager::RequestHideWindow(WindowID windowID) {
     FlowTrace::Note("UIManager.RequestHideWindow");
-    HideWindow(windowID);
+    if (uiFrame) uiFrame->HideWindow(windowID);
+}
+
+void UIManager::RequestShowMessage(const std::string& message) {
+    if (_notiWindow) _notiWindow->ShowMessage(message);
 }
 
 tw::Task<> UIManager::OpenLoadWindowAndFill() {
     FlowTrace::Note("UIManager.OpenLoadWindowAndFill");
-    ShowWindow(WindowID::Load);
-    co_await Tweening::Fill(_loadFill, kLoadFillDuration);
+    if (!uiFrame) co_return;
+    uiFrame->ShowWindow(WindowID::Load);
+    if (LoadWindow* load = FetchConfigured<LoadWindow>(WindowID::Load)) co_await load->StartFill();
 }
 
 void UIManager::HideLoadWindow() {
     FlowTrace::Note("UIManager.HideLoadWindow");
-    HideWindow(WindowID::Load);
+    if (uiFrame) uiFrame->HideWindow(WindowID::Load);
 }
 
 void UIManager::HideLoadWindowIfOpen() {
@@ -154,14 +134,40 @@ void UIManager::ShowErrorBox(const std::string& headline, const std::string& det
     FlowTrace::Note("UIManager.ShowErrorBox");
     // A loading screen left up would sit there for ever behind the box.
     HideLoadWindowIfOpen();
-    tw::Tweens::Kill(&_loadFill);
     if (!ErrorBox::Show(headline, detail, std::move(onOk)))
         // Nothing can tell the player: end the run rather than leave it waiting.
         tw::RunLoop::RequestQuit();
 }
 
-TW_COMPONENT(UIManager)
-
-void UIManager::TurnBattleCommandUI(bool isOn, DefenseTeam* team) {
-    _commandTeam = isOn ? team : nullptr;
+Orvel::LumoUI::Window* UIManager::FindWindow(WindowID windowID) const {
+    if (!uiFrame) return nullptr;
+    Orvel::LumoUI::Group* group = uiFrame->GetActiveGroupContainWindow(windowID);
+    return group ? group->GetWindow<Orvel::LumoUI::Window>(windowID) : nullptr;
 }
+
+bool UIManager::IsWindowOpen(WindowID windowID) const {
+    Orvel::LumoUI::Window* window = FindWindow(windowID);
+    return window && window->IsOpen();
+}
+
+std::optional<GroupID> UIManager::currentGroup() const {
+    if (!uiFrame || !uiFrame->currentGroup()) return std::nullopt;
+    return uiFrame->currentGroup()->ID();
+}
+
+bool UIManager::walletVisible() const {
+    return _notiWindow && _notiWindow->walletVisible();
+}
+
+float UIManager::loadFill() const {
+    auto* load = dynamic_cast<LoadWindow*>(FindWindow(WindowID::Load));
+    return load ? load->fill() : 0.f;
+}
+
+BattleWindow* UIManager::battleWindow() const {
+    if (!uiFrame || !uiFrame->currentGroup() || uiFrame->currentGroup()->ID() != GroupID::Battle)
+        return nullptr;
+    return _battleWindow;
+}
+
+TW_COMPONENT(UIManager)

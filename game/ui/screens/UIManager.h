@@ -1,30 +1,27 @@
 // The game's single entry point into the UI: switches window groups between home and
-// battle, shows the window of each phase and drives the loading screen.
-//
-// Until the UI framework exists, the manager keeps the current group and the open
-// windows itself (with the frame's rules: a window opens only in its own group or the
-// overlay, and not twice) and the loading screen is its fill amount.
+// battle, shows the window of each phase and drives the loading screen. Screens reach
+// each other through its frame.
 #pragma once
 
 #include "config/Identifiers.h"
+#include "ui/framework/UIFrame.h"
+
 #include "engine/async/Task.h"
 #include "engine/core/Component.h"
 
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 
+class BattleWindow;
+class DebugWindow;
 class DefenseTeam;
+class LoadWindow;
+class NotiWindow;
 class TutorialWindow;
 
 class UIManager : public tw::Component {
 public:
-    // Seconds the loading screen takes to fill.
-    static constexpr float kLoadFillDuration = 1.0f;
-
-    void OnDestroy() override;
-
     void Setup();
     tw::Task<> PrepareHome();
     tw::Task<> ClearHome();
@@ -38,6 +35,7 @@ public:
     void TurnBattleCommandUI(bool isOn, DefenseTeam* team);
     void RequestOpenWindow(WindowID windowID);
     void RequestHideWindow(WindowID windowID);
+    void RequestShowMessage(const std::string& message);
     // Shows the loading screen and completes when its bar has filled.
     tw::Task<> OpenLoadWindowAndFill();
     void HideLoadWindow();
@@ -48,27 +46,43 @@ public:
     void ShowErrorBox(const std::string& headline, const std::string& detail,
                       std::function<void()> onOk);
 
-    bool IsWindowOpen(WindowID windowID) const { return _openWindows.count(windowID) != 0; }
-    std::optional<GroupID> currentGroup() const { return _currentGroup; }
-    bool walletVisible() const { return _walletVisible; }
+    template <typename T>
+    T* GetWindow(WindowID windowID) const {
+        return uiFrame ? uiFrame->GetWindow<T>(windowID) : nullptr;
+    }
+
+    // Asked without a message: false when the window is not up or not in reach.
+    bool IsWindowOpen(WindowID windowID) const;
+    std::optional<GroupID> currentGroup() const;
+    bool walletVisible() const;
     bool battleCommandUIOn() const { return _commandTeam != nullptr; }
     DefenseTeam* commandTeam() const { return _commandTeam; }
     // 0 to 1.
-    float loadFill() const { return _loadFill; }
-    // Null until the UI framework builds the overlay group.
+    float loadFill() const;
+
+    Orvel::LumoUI::UIFrame* frame() const { return uiFrame; }
+    NotiWindow* notiWindow() const { return _notiWindow; }
+    DebugWindow* debugWindow() const { return _debugWindow; }
+    // The live battle window while the battle group is current, else null.
+    BattleWindow* battleWindow() const;
+    // Null until a tutorial window is configured.
     TutorialWindow* tutorialWindow() const { return _tutorialWindow; }
 
-    static GroupID GroupOf(WindowID windowID);
+    void Serialize(tw::Archive& ar) override;
 
 private:
-    bool ShowWindow(WindowID windowID);
-    bool HideWindow(WindowID windowID);
-    void ActivateGroup(GroupID group);
+    Orvel::LumoUI::Window* FindWindow(WindowID windowID) const;
+    // Quiet when the window is not configured anywhere (a build without that screen).
+    template <typename T>
+    T* FetchConfigured(WindowID windowID) const {
+        if (!uiFrame || !uiFrame->GetActiveGroupContainWindow(windowID)) return nullptr;
+        return uiFrame->GetWindow<T>(windowID);
+    }
 
-    std::optional<GroupID> _currentGroup;
-    std::set<WindowID> _openWindows;
-    bool _walletVisible = false;
-    DefenseTeam* _commandTeam = nullptr;
-    float _loadFill = 0.f;
+    Orvel::LumoUI::UIFrame* uiFrame = nullptr;
+    NotiWindow* _notiWindow = nullptr;
+    DebugWindow* _debugWindow = nullptr;
+    BattleWindow* _battleWindow = nullptr;
     TutorialWindow* _tutorialWindow = nullptr;
+    DefenseTeam* _commandTeam = nullptr;
 };

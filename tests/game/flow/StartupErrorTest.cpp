@@ -153,9 +153,10 @@ TEST_F(StartupError, HeadlessStartUpQuitsWithTheError) {
 
 TEST_F(StartupError, IslandWithoutSceneGoesBackHomeOnOk) {
     BootWindowedToHome();
-    // The map names the island, but its scene was never authored.
+    // The map names an island whose scene was never authored.
     IslandMetadata* meta = MapIslandNamed("c1-island-02");
     ASSERT_NE(meta, nullptr);
+    meta->Set(tw::AssetRef("scenes/islands/c1-island-02-unwritten.scene.json"), meta->IslandId());
     ASSERT_FALSE(tw::Assets::Exists(meta->IslandSceneAR()));
     tw::LogCapture log;
     gm()->LoadBattleFromHome(0, meta).Forget();

@@ -1,0 +1,71 @@
+#include "ui/screens/PauseWindow.h"
+
+#include "config/AudioConfig.h"
+#include "config/GameConfig.h"
+#include "flow/AudioService.h"
+#include "flow/GameManager.h"
+#include "flow/Shortcut.h"
+#include "flow/TimescaleService.h"
+#include "flow/Wingman.h"
+#include "ui/framework/Group.h"
+
+#include "engine/core/Archive.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/ui/Button.h"
+
+namespace {
+
+void TurnPause(bool isOn) {
+    GameManager* gm = GameManager::Ins();
+    if (gm && gm->Wingman() && gm->Wingman()->timeScale())
+        gm->Wingman()->timeScale()->TurnAffect(TimescaleService::AffectID::Pause, isOn);
+}
+
+void PlayUISound(const AudioClipRef& (UISoundConfig::*pick)() const) {
+    const GameConfig* config = Shortcut::Config();
+    AudioService* audio = Shortcut::Audio();
+    if (config && audio && config->Audio()) audio->PlaySound((config->Audio()->sound.ui.*pick)());
+}
+
+}  // namespace
+
+void PauseWindow::Serialize(tw::Archive& ar) {
+    Window::Serialize(ar);
+    ar.Field("_resumeBtn", _resumeBtn);
+    ar.Field("_restartBtn", _restartBtn);
+    ar.Field("_exitBtn", _exitBtn);
+}
+
+void PauseWindow::OnSetup() {
+    Window::OnSetup();
+    if (_resumeBtn) _resumeBtn->onClick.AddListener([this] { ResumeBtnPressed(); });
+    if (_restartBtn) _restartBtn->onClick.AddListener([this] { RestartBtnPressed(); });
+    if (_exitBtn) _exitBtn->onClick.AddListener([this] { ExitBtnPressed(); });
+}
+
+void PauseWindow::OnShow() {
+    Window::OnShow();
+    TurnPause(true);
+}
+
+void PauseWindow::OnHide() {
+    Window::OnHide();
+    TurnPause(false);
+}
+
+void PauseWindow::ResumeBtnPressed() {
+    if (Owner()) Owner()->HideWindow(ID());
+    PlayUISound(&UISoundConfig::CommonBtn);
+}
+
+void PauseWindow::RestartBtnPressed() {
+    if (GameManager* gm = GameManager::Ins()) gm->LoadBattleFromBattle(true);
+    PlayUISound(&UISoundConfig::RestartBtn);
+}
+
+void PauseWindow::ExitBtnPressed() {
+    if (GameManager* gm = GameManager::Ins()) gm->LoadHomeFromBattle(true);
+    PlayUISound(&UISoundConfig::CommonBtn);
+}
+
+TW_COMPONENT(PauseWindow)

@@ -1,0 +1,27 @@
+// Freezes game time while shown; resume, restart or leave the battle.
+#pragma once
+
+#include "ui/framework/Window.h"
+
+namespace tw {
+class Button;
+}
+
+class PauseWindow : public Orvel::LumoUI::Window {
+public:
+    void ResumeBtnPressed();
+    void RestartBtnPressed();
+    void ExitBtnPressed();
+
+    void Serialize(tw::Archive& ar) override;
+
+protected:
+    void OnSetup() override;
+    void OnShow() override;
+    void OnHide() override;
+
+private:
+    tw::Button* _resumeBtn = nullptr;
+    tw::Button* _restartBtn = nullptr;
+    tw::Button* _exitBtn = nullptr;
+};
