@@ -2,8 +2,10 @@
 """Writes the troop object templates the game configuration names.
 
 Every troop template is a root carrying the troop component, Poolable, a navigation
-agent and a ModelRenderer, with a child "Hit" holding the capsule that taps, arrows
-and swords find the troop by (on the troop's physics layer). The troop component of
+agent, a ModelRenderer and the physics body a knock-back pushes (a capsule and a
+kinematic Rigidbody on the Default layer, so scans, taps and projectiles never meet
+it), with a child "Hit" holding the capsule that taps, arrows and swords find the
+troop by (on the troop's physics layer). The troop component of
 each template is its kind's class: tools/data/attacker-components.json and
 tools/data/defender-components.json map template paths to class names (a template
 missing there gets the plain Attacker, Defender or DefenderCommander).
@@ -22,8 +24,18 @@ CONTENT = os.path.join(ROOT, "content")
 DEFENDER_LAYER = 8
 ATTACKER_LAYER = 9
 
+DEFAULT_LAYER = 0
+
 HIT_RADIUS = 0.4
 HIT_HEIGHT = 1.8
+# The hit volume reaches a little above the head: line-of-sight rays aim at a point
+# 2 units above a troop's feet, and must end in its volume.
+HIT_VOLUME_HEIGHT = 2.3
+# The body is a little thinner than the hit volume, so neighbours in formation do not
+# shove each other when one is pushed through them.
+BODY_RADIUS = 0.3
+BODY_MASS = 1.0
+BODY_DRAG = 0.5
 
 TROOP_RIG = "anim/troop/troop.controller.json"
 COMMANDER_RIG = "anim/troop/commander.controller.json"
@@ -58,7 +70,7 @@ def troop(ref, component, model, controller, layer, scale, capacity, speed):
     obj = {
         "id": "self",
         "name": display_name(ref),
-        "layer": layer,
+        "layer": DEFAULT_LAYER,
         "scale": [scale, scale, scale],
         "components": [
             {"type": component, "_collider": "hit", "_animator": "self"},
@@ -66,14 +78,18 @@ def troop(ref, component, model, controller, layer, scale, capacity, speed):
             {"type": "NavMeshAgent", "speed": speed, "radius": HIT_RADIUS, "height": HIT_HEIGHT,
              "angularSpeed": 720, "acceleration": 40, "stoppingDistance": 0.25},
             # The model builds its bones first; the animator then drives them.
+            {"type": "CapsuleCollider", "radius": BODY_RADIUS, "height": HIT_HEIGHT,
+             "center": [0, HIT_HEIGHT / 2, 0]},
+            {"type": "Rigidbody", "mass": BODY_MASS, "drag": BODY_DRAG, "isKinematic": True,
+             "freezeRotation": True},
             {"type": "ModelRenderer", "model": model},
             {"type": "Animator", "controller": controller},
             {"type": "TroopAnimator", "animator": "self"},
         ],
         "children": [
             {"id": "hit", "name": "Hit", "layer": layer,
-             "components": [{"type": "CapsuleCollider", "radius": HIT_RADIUS, "height": HIT_HEIGHT,
-                             "center": [0, HIT_HEIGHT / 2, 0]}]},
+             "components": [{"type": "CapsuleCollider", "radius": HIT_RADIUS, "height": HIT_VOLUME_HEIGHT,
+                             "center": [0, HIT_VOLUME_HEIGHT / 2, 0]}]},
         ],
     }
     write(ref, obj)

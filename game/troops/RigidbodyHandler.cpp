@@ -2,9 +2,12 @@
 
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/nav/NavMesh.h"
 #include "util/NavMeshUtil.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 void RigidbodyHandler::Setup(MoveOwner* troop, tw::Rigidbody* rigidbody, const Key& troopKey) {
     _troop = troop;
@@ -51,6 +54,7 @@ void RigidbodyHandler::SetRigidbodyActive(const Key& key, bool isActive) {
 void RigidbodyHandler::OnUpdate(bool /*allowHeavyTask*/) {
     if (!_isSimulating) return;
     const glm::vec3 at = _rigidbody->position();
+    if (std::getenv("TW_DBG_RB")) { static int n=0; if(++n%50==0){ auto v=_rigidbody->velocity(); std::fprintf(stderr,"RBDBG %s at %.2f %.2f %.2f v %.3f %.3f %.3f sleep %d sim %d kin %d onboat %d\n", _troop->MoverName().c_str(), at.x,at.y,at.z,v.x,v.y,v.z,(int)_rigidbody->IsSleeping(),(int)_rigidbody->simulated(),(int)_rigidbody->isKinematic(),(int)_onBoat);} }
     if (at.y < _seaLevel - 2.f) {
         EndPush();
         _troop->PlaySeaSplash({at.x, _seaLevel, at.z});
@@ -73,7 +77,16 @@ void RigidbodyHandler::OnUpdate(bool /*allowHeavyTask*/) {
 bool RigidbodyHandler::DiesAtRest(glm::vec3 position, float seaLevel, float remainHealth,
                                   bool checkMesh) {
     if (position.y <= seaLevel - 2.f || remainHealth <= 0.f) return true;
-    return checkMesh && !Orvel::Util::NavMeshUtil::IsWalkable(position, 0.1f);
+    return checkMesh && !IsOnWalkableGround(position);
+}
+
+bool RigidbodyHandler::IsOnWalkableGround(glm::vec3 position) {
+    tw::NavMeshHit hit;
+    const float reach = std::sqrt(kOnMeshRadius * kOnMeshRadius + kOnMeshHeight * kOnMeshHeight);
+    if (!tw::NavMesh::SamplePosition(position, reach, hit)) return false;
+    const glm::vec2 across{hit.position.x - position.x, hit.position.z - position.z};
+    return glm::dot(across, across) <= kOnMeshRadius * kOnMeshRadius &&
+           std::abs(hit.position.y - position.y) <= kOnMeshHeight;
 }
 
 void RigidbodyHandler::EndPush() {

@@ -26,6 +26,12 @@ public:
     // Whether a troop that came to rest at position after a push has to die: 2 or more
     // below sea level, out of health, or (when checkMesh) off the walkable ground.
     static bool DiesAtRest(glm::vec3 position, float seaLevel, float remainHealth, bool checkMesh);
+    // Walkable ground lies within kOnMeshRadius across of position. Up and down the
+    // test allows kOnMeshHeight: the mesh is built from voxels and floats a little above
+    // the real ground (about 0.16 with the default cells), more than the radius itself.
+    static bool IsOnWalkableGround(glm::vec3 position);
+    static constexpr float kOnMeshRadius = 0.1f;
+    static constexpr float kOnMeshHeight = 0.35f;
     // The impulse TakeForce applies for a troop at troopPosition.
     static glm::vec3 PushImpulse(glm::vec3 troopPosition, glm::vec3 sourcePosition, float force,
                                  float extraAlpha);

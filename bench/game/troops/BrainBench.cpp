@@ -10,6 +10,7 @@
 #include "troops/fsm/BrainHost.h"
 #include "troops/fsm/DefenderTargetScan.h"
 #include "troops/fsm/State.h"
+#include "tests/game/troops/fsm/HostStub.h"
 #include "util/FrequencyAgent.h"
 
 #include <benchmark/benchmark.h>
@@ -25,10 +26,7 @@ namespace {
 
 constexpr int kDefender = 1 << 1, kAttacker = 1 << 2, kMap = 1 << 3;
 
-struct BenchTroop : BrainHost {
-    ::Side* Side() const override { return nullptr; }
-    ::Team* Team() const override { return nullptr; }
-    const TroopStatConfig* Stat() const override { return nullptr; }
+struct BenchTroop : fsmtest::HostStub {
     glm::vec3 Position() const override { return pos; }
     const std::string& traceName() const override { return name; }
     void RequestChangeAnim(AnimGroup, const Key&) override {}
@@ -36,9 +34,9 @@ struct BenchTroop : BrainHost {
     void RequestMoveAgent(const Key&, glm::vec3, float) override {}
     void RequestStopAgent(const Key&) override {}
 
-    bool IsAlive() const { return true; }
-    glm::vec3 ColliderHittable() const { return pos + glm::vec3(0, 2, 0); }
-    int HunterCount() const { return hunters; }
+    bool IsAlive() const override { return true; }
+    glm::vec3 ColliderHittable() const override { return pos + glm::vec3(0, 2, 0); }
+    int HunterCount() const override { return hunters; }
     bool onBoat() const { return false; }
 
     glm::vec3 pos{0.f};

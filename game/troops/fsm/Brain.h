@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-class AttackEffect;
+class AttackEffectUnit;
 class Island;
 class Side;
 class Team;
@@ -89,7 +89,7 @@ public:
     void NotifyMoveArrived();
 
     virtual void OnStartDie() {}
-    virtual void OnTakeAttackEffect(const AttackEffect* /*attackEffect*/) {}
+    virtual void OnTakeAttackEffect(const AttackEffectUnit* /*attackEffect*/) {}
     virtual void OnRigidbodyStop() {}
 
     // The current entry; tokens of earlier entries and of other brains never match it.

@@ -7,6 +7,7 @@
 #include "troops/fsm/Brain.h"
 #include "troops/fsm/BrainHost.h"
 #include "troops/fsm/State.h"
+#include "tests/game/troops/fsm/HostStub.h"
 #include "util/FrequencyAgent.h"
 
 #include <fmt/format.h>
@@ -19,10 +20,7 @@ namespace fsmtest {
 
 using namespace Battle::TroopFSM;
 
-struct Host : BrainHost {
-    ::Side* Side() const override { return nullptr; }
-    ::Team* Team() const override { return nullptr; }
-    const TroopStatConfig* Stat() const override { return nullptr; }
+struct Host : HostStub {
     glm::vec3 Position() const override { return position; }
     const std::string& traceName() const override { return name; }
     void RequestChangeAnim(AnimGroup a, const Key& k) override {

@@ -114,6 +114,8 @@ TEST_F(BrainTest, EntrySetsAnimationAndMoveMethodFromTheTables) {
         {BrainKind::Attacker, true, 2, MoveMethod::Rigidbody},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(c.kind) << " boat " << c.onBoat
+                                        << " sub " << c.sub);
         Host h;
         TestBrain b(c.kind);
         b.boat = c.onBoat;

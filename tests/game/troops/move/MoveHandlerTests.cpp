@@ -80,11 +80,9 @@ protected:
         ti::Build();
         auto geometry = NavMeshGeometry::FromScene();
         std::string error;
-        // Finer height cells keep the mesh within the 0.1 the walkable test allows of the
-        // ground a body comes to rest on (the default cells lift it about 0.16).
-        NavMeshBuildSettings settings;
-        settings.cellHeight = 0.05f;
-        auto mesh = NavMeshData::Build(geometry, settings, &error);
+        // The settings a battle builds its mesh with: the mesh floats about 0.16 above
+        // the ground, and a body at rest on the ground must still count as on it.
+        auto mesh = NavMeshData::Build(geometry, NavMeshBuildSettings{}, &error);
         ASSERT_TRUE(mesh) << error;
         NavMesh::SetCurrent(std::move(mesh));
         World::Get().Clear();
