@@ -1,6 +1,8 @@
 // An attacker's choice of a defender to fight, and of when to cast its class skill.
-// The attacker brain fills a view of its troop for each scan and owns one of these for
-// the battle, so the skill budget lasts as long as the brain.
+// The raider fills a view of itself for each scan and runs the four scans through one of
+// these. The brain's own entry point (AttackerBrain::ScanSkillOrNormal) keeps the skill
+// budget for the battle and gives the decision to the skill only once the skill has
+// really started; ScanSkillOrNormal here is the bare choice, without starting anything.
 #pragma once
 
 #include "config/SkillExtraConfig.h"

@@ -1,0 +1,5 @@
+#include "troops/AttackerBrute.h"
+
+#include "engine/core/ComponentRegistry.h"
+
+TW_COMPONENT(AttackerBrute)

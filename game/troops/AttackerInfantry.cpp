@@ -1,0 +1,5 @@
+#include "troops/AttackerInfantry.h"
+
+#include "engine/core/ComponentRegistry.h"
+
+TW_COMPONENT(AttackerInfantry)

@@ -1,0 +1,5 @@
+#include "troops/AttackerMilitia.h"
+
+#include "engine/core/ComponentRegistry.h"
+
+TW_COMPONENT(AttackerMilitia)
