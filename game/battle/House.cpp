@@ -216,10 +216,17 @@ std::optional<glm::vec3> House::GetRandomBurnablePoint() {
     std::vector<tw::GameObject*> unused;
     for (tw::GameObject* point : _burnPoints)
         if (point && !OvContains(_burnedPoints, point)) unused.push_back(point);
-    tw::GameObject* const* pick = OvRandomElement(unused);  // logs when every point is used
-    if (!pick) return std::nullopt;
-    _burnedPoints.push_back(*pick);
-    return (*pick)->transform().position();
+    if (!unused.empty()) {
+        tw::GameObject* pick = *OvRandomElement(unused);
+        _burnedPoints.push_back(pick);
+        return pick->transform().position();
+    }
+    // More torches than points: the house still burns, at a point already burning.
+    std::vector<tw::GameObject*> all;
+    for (tw::GameObject* point : _burnPoints)
+        if (point) all.push_back(point);
+    if (!all.empty()) return (*OvRandomElement(all))->transform().position();
+    return _center;
 }
 
 void House::OnAttackerThrowTouch() {

@@ -40,7 +40,8 @@ public:
     void PrepareBattle(Island* island);
     GatherArea* GetNearFreeNeighborArea(glm::vec3 sourcePosition) const;
     void OnAttacked(Attacker* attacker, glm::vec3 burnPosition);
-    // A burn point not used yet in this battle; none when every point is used.
+    // A burn point not used yet in this battle; once every point is used, any of them
+    // again; the body's centre for a house without points. Always has a value.
     std::optional<glm::vec3> GetRandomBurnablePoint();
     void OnAttackerThrowTouch();
     void OnDefenseTeamSetAsTarget(DefenseTeam* defenseTeam);

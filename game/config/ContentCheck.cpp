@@ -1,5 +1,8 @@
 #include "config/ContentCheck.h"
 
+#include "battle/Boat.h"
+#include "battle/sides/AttackSide.h"
+
 #include "config/AudioConfig.h"
 #include "config/ChestsConfig.h"
 #include "config/GameConfig.h"
@@ -21,6 +24,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/World.h"
+#include "engine/locale/TermTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,8 +119,10 @@ public:
         if (config->TeamConfig() && config->Upgrades()) CheckTeamSize(*config);
         for (const std::string& path : loaded) CheckReferencedFiles(path);
         CheckSceneWaves();
+        config_ = config.get();
         CheckIslandScenes(config->IslandsOutside());
         CheckTroopAnimContent(dir_, config->Troops(), report_.errors, report_.warnings);
+        CheckUiLayouts();
         for (auto& [ref, count] : repeats_)
             report_.warnings[missing_[ref]].message += fmt::format(" (named {} more times)", count);
     }
@@ -558,6 +564,7 @@ private:
         std::vector<fs::path> withDir{fs::path(dir_)};
         withDir.insert(withDir.end(), savedRoots.begin(), savedRoots.end());
         tw::Assets::SetRoots(withDir);
+        ReadBoatSeats();
         for (auto& [ref, generated] : scenes) CheckIslandScene(ref, generated, outside);
         tw::Assets::SetRoots(savedRoots);
     }
@@ -628,10 +635,19 @@ private:
         if (list.empty()) error(wat + ".waveConfigs", "an island needs at least one wave");
         for (size_t i = 0; i < list.size(); ++i) {
             int q = list[i].Quantity();
-            if (q < WaveConfig::kMinQuantity || q > WaveConfig::kMaxQuantity)
+            if (q < WaveConfig::kMinQuantity || q > WaveConfig::kMaxQuantity) {
                 error(fmt::format("{}.waveConfigs[{}].quantity", wat, i),
                       fmt::format("expected {} to {} troops (a boat size), found {}",
                                   WaveConfig::kMinQuantity, WaveConfig::kMaxQuantity, q));
+                continue;
+            }
+            // The boat of the wave's size must seat the whole crew.
+            const auto boat = static_cast<size_t>(AttackSide::NumberTroopToBoatID(q));
+            if (boat < boatSeats_.size() && boatSeats_[boat] &&
+                *boatSeats_[boat] < static_cast<size_t>(q))
+                error(fmt::format("{}.waveConfigs[{}].quantity", wat, i),
+                      fmt::format("{} troops do not fit the {} boat ({}): it has {} seats", q,
+                                  static_cast<BoatID>(boat), boatRefs_[boat], *boatSeats_[boat]));
         }
         if (!list.empty() && !list.back().IsFinal())
             Warning(ref, fmt::format("{}.waveConfigs[{}].isFinal", wat, list.size() - 1),
@@ -696,6 +712,88 @@ private:
         }
     }
 
+    // The UI setting names a layout for each window, and every text a layout asks for by
+    // term key is in the English terms: a missing one would show its key on screen.
+    void CheckUiLayouts() {
+        const std::string settingFile = "config/ui-setting.json";
+        std::optional<tw::Json> setting = ReadJsonFile(settingFile);
+        if (!setting) {
+            report_.errors.push_back({settingFile, "", "missing or not JSON: no screen can be shown"});
+        } else if (const tw::Json* windows = JsonAt(*setting, {"windowsConfig", "m_values"})) {
+            for (size_t i = 0; i < windows->size(); ++i) {
+                const tw::Json& w = (*windows)[i];
+                std::string ref = w.is_object() && w.contains("window") && w["window"].is_string()
+                                      ? w["window"].get<std::string>()
+                                      : std::string();
+                const std::string at = fmt::format("windowsConfig.m_values[{}].window", i);
+                if (ref.empty() || !tw::IsSafeAssetPath(ref))
+                    report_.errors.push_back({settingFile, at, "no usable layout path"});
+                else if (!Exists(ref))
+                    // Like every template the configuration names: the screen stays out.
+                    Warning(settingFile, at, "layout \"" + ref + "\" does not exist yet");
+            }
+        }
+        std::string termsText;
+        {
+            std::ifstream in(fs::path(dir_) / "terms/en.terms");
+            std::stringstream ss;
+            ss << in.rdbuf();
+            termsText = ss.str();
+        }
+        std::vector<tw::SerialError> termErrors;
+        tw::TermTable terms = tw::TermTable::Parse(termsText, "terms/en.terms", termErrors);
+        std::error_code ec;
+        const fs::path uiDir = fs::path(dir_) / "ui";
+        if (!fs::is_directory(uiDir, ec)) return;
+        std::vector<fs::path> files;
+        for (auto& entry : fs::recursive_directory_iterator(uiDir, ec))
+            if (entry.is_regular_file() && entry.path().string().ends_with(".template.json"))
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& path : files) {
+            const std::string rel = fs::relative(path, dir_, ec).generic_string();
+            std::optional<tw::Json> json = ReadJsonFile(rel);
+            if (json) CheckTerms(rel, *json, "", terms);
+        }
+    }
+
+    void CheckTerms(const std::string& file, const tw::Json& node, const std::string& path,
+                    const tw::TermTable& terms) {
+        if (node.is_object()) {
+            if (node.contains("type") && node["type"] == "TermText" && node.contains("term") &&
+                node["term"].is_string()) {
+                const std::string term = node["term"].get<std::string>();
+                if (!terms.Contains(term))
+                    report_.errors.push_back({file, path + ".term",
+                                              "term \"" + term + "\" is not in terms/en.terms"});
+            }
+            for (auto it = node.begin(); it != node.end(); ++it)
+                CheckTerms(file, it.value(), path.empty() ? it.key() : path + "." + it.key(), terms);
+        } else if (node.is_array()) {
+            for (size_t i = 0; i < node.size(); ++i)
+                CheckTerms(file, node[i], fmt::format("{}[{}]", path, i), terms);
+        }
+    }
+
+    std::optional<tw::Json> ReadJsonFile(const std::string& rel) {
+        std::ifstream in(fs::path(dir_) / rel);
+        if (!in) return std::nullopt;
+        std::stringstream text;
+        text << in.rdbuf();
+        tw::Json json = tw::Json::parse(text.str(), nullptr, false);
+        if (json.is_discarded()) return std::nullopt;
+        return json;
+    }
+
+    static const tw::Json* JsonAt(const tw::Json& root, std::initializer_list<const char*> keys) {
+        const tw::Json* node = &root;
+        for (const char* key : keys) {
+            if (!node->is_object() || !node->contains(key)) return nullptr;
+            node = &(*node)[key];
+        }
+        return node->is_array() ? node : nullptr;
+    }
+
     // Every other asset path a configuration file names: missing ones are warnings.
     void CheckReferencedFiles(const std::string& file) {
         std::ifstream in(fs::path(dir_) / file);
@@ -735,8 +833,25 @@ private:
         return fs::exists(tw::Assets::DefaultGeneratedDir() / ref, ec);
     }
 
+    // Seats of each boat size's template, read with the island scenes' roots.
+    void ReadBoatSeats() {
+        boatSeats_.clear();
+        boatRefs_.clear();
+        if (!config_) return;
+        for (const tw::AssetRef& ref : config_->BoatARs()) {
+            boatRefs_.push_back(ref.path);
+            std::optional<tw::Json> file = tw::Assets::ReadJson(ref);
+            std::optional<size_t> seats = file ? Boat::SeatCountOf(*file) : std::nullopt;
+            if (file && !seats) Warning(ref.path, "object", "no Boat component: no seat to count");
+            boatSeats_.push_back(seats);
+        }
+    }
+
     std::string dir_;
     ContentReport& report_;
+    const GameConfig* config_ = nullptr;
+    std::vector<std::optional<size_t>> boatSeats_;
+    std::vector<std::string> boatRefs_;
     std::map<std::string, size_t> missing_;
     std::map<std::string, int> repeats_;
 };

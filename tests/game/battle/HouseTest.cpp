@@ -83,7 +83,7 @@ TEST_F(HouseTest, TorchesDestroyTheHouseWhenItsHealthRunsOut) {
     }
 }
 
-TEST_F(HouseTest, BurnPointsAreUsedOnceEachAndThenNoneIsOffered) {
+TEST_F(HouseTest, BurnPointsAreUsedOnceEachAndThenReused) {
     Prepare(5.f, 3);
     std::set<std::tuple<float, float, float>> seen;
     for (int i = 0; i < 3; ++i) {
@@ -92,13 +92,32 @@ TEST_F(HouseTest, BurnPointsAreUsedOnceEachAndThenNoneIsOffered) {
         seen.insert({p->x, p->y, p->z});
     }
     EXPECT_EQ(seen.size(), 3u);
+    // More torches than points: each still finds one of the points, without an error.
     tw::LogCapture log;
-    EXPECT_FALSE(house->GetRandomBurnablePoint().has_value());
-    EXPECT_TRUE(
-        log.Contains(tw::LogLevel::Error, "OvRandomElement fail because the list is empty!"));
-    // A new battle offers them all again.
+    for (int i = 0; i < 4; ++i) {
+        std::optional<glm::vec3> p = house->GetRandomBurnablePoint();
+        ASSERT_TRUE(p.has_value());
+        EXPECT_EQ(seen.count({p->x, p->y, p->z}), 1u);
+    }
+    EXPECT_EQ(log.Count(tw::LogLevel::Error), 0);
+    // A new battle offers them all again, each once.
     island->PrepareBattle(nullptr);
-    EXPECT_TRUE(house->GetRandomBurnablePoint().has_value());
+    std::set<std::tuple<float, float, float>> again;
+    for (int i = 0; i < 3; ++i) {
+        std::optional<glm::vec3> p = house->GetRandomBurnablePoint();
+        ASSERT_TRUE(p.has_value());
+        again.insert({p->x, p->y, p->z});
+    }
+    EXPECT_EQ(again, seen);
+}
+
+TEST_F(HouseTest, AHouseWithoutBurnPointsBurnsAtItsCentre) {
+    Prepare(5.f, 0);
+    tw::LogCapture log;
+    std::optional<glm::vec3> p = house->GetRandomBurnablePoint();
+    ASSERT_TRUE(p.has_value());
+    EXPECT_LT(glm::distance(*p, house->center()), 1e-5f);
+    EXPECT_EQ(log.Count(tw::LogLevel::Error), 0);
 }
 
 TEST_F(HouseTest, PreparationReadsTheDoorVolumeAndSwitchesTheDoorOff) {

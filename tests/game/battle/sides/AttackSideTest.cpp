@@ -1,6 +1,7 @@
 #include "SidesFixture.h"
 
 #include "battle/Boat.h"
+#include "config/TroopStatConfig.h"
 #include "engine/physics/Collider.h"
 #include "flow/TimescaleService.h"
 #include "flow/Wingman.h"
@@ -94,9 +95,13 @@ TEST_F(SidesFixture, ALaunchedWaveIsACrewSeatedOnItsBoat) {
     EXPECT_EQ(boat.boatID(), BoatID::Normal);
     EXPECT_EQ(boat.team(), team);
     EXPECT_EQ(boat.transform().parent(), &gm()->Battlefield()->UnitsHolder()->transform());
-    // At the departure point, bow towards the beach.
+    // Setting out from the departure point (at most a frame's sailing on), bow towards
+    // the beach.
     const glm::vec3 way = glm::normalize(wave.DockingLocation() - wave.DepartureLocation());
-    EXPECT_NEAR(glm::distance(boat.transform().position(), wave.DepartureLocation()), 0.f, 1e-4f);
+    const glm::vec3 sailed = boat.transform().position() - wave.DepartureLocation();
+    EXPECT_LE(glm::length(sailed), wave.BoatSpeed() * kFrame + 1e-4f);
+    EXPECT_NEAR(glm::length(sailed - way * glm::dot(sailed, way)), 0.f, 1e-4f);
+    EXPECT_EQ(boat.phase(), Boat::Phase::Sailing);
     EXPECT_NEAR(glm::dot(boat.transform().forward(), way), 1.f, 1e-4f);
 
     ASSERT_EQ(team->troops().size(), 3u);
@@ -105,7 +110,11 @@ TEST_F(SidesFixture, ALaunchedWaveIsACrewSeatedOnItsBoat) {
         auto* attacker = dynamic_cast<Attacker*>(team->troops()[s]);
         ASSERT_NE(attacker, nullptr);
         EXPECT_EQ(attacker->attackerID(), AttackerID::Militia);
-        EXPECT_EQ(attacker->transform().parent(), boat.GetSailorAnchor(static_cast<int>(s)));
+        // Carried by the boat, at its seat.
+        EXPECT_TRUE(attacker->transform().IsChildOf(boat.transform()));
+        EXPECT_LT(glm::distance(attacker->transform().position(),
+                                boat.GetSailorSeat(static_cast<int>(s))->position()),
+                  1e-4f);
         EXPECT_EQ(attacker->attackTeam(), team);
         EXPECT_TRUE(attacker->IsAlive());
         EXPECT_GT(attacker->totalHealth(), 1.f);  // the kind's statistics
@@ -126,11 +135,14 @@ TEST_F(SidesFixture, HitsLowerHealthToZeroAndTheDeadGoBackToThePool) {
     Troop* first = team->troops()[0];
     Troop* second = team->troops()[1];
     const float total = first->totalHealth();
+    const float defense = first->Stat()->Defense();
+    ASSERT_LT(defense, 9.f);
 
+    // The troop's defence takes its share of every hit, and every hit costs at least 1.
     first->OnAttacked(glm::vec3(0.f), 10.f);
-    EXPECT_FLOAT_EQ(first->remainHealth(), total - 10.f);
+    EXPECT_FLOAT_EQ(first->remainHealth(), total - (10.f - defense));
     first->OnAttacked(glm::vec3(0.f), -5.f);  // a negative hit heals nobody
-    EXPECT_FLOAT_EQ(first->remainHealth(), total - 10.f);
+    EXPECT_FLOAT_EQ(first->remainHealth(), total - (10.f - defense) - 1.f);
     first->OnAttacked(glm::vec3(0.f), total * 3.f);
     EXPECT_EQ(first->remainHealth(), 0.f);
     EXPECT_FALSE(first->IsAlive());
@@ -147,11 +159,11 @@ TEST_F(SidesFixture, HitsLowerHealthToZeroAndTheDeadGoBackToThePool) {
     EXPECT_EQ(died[0]["cause"], "hit");
     EXPECT_EQ(died[0]["team"], "wave-1");
 
-    // Parked at the end of the frame, and reused by the next wave's crew.
+    // The body lies there through its death animation, then goes back to its pool and
+    // is reused by the next wave's crew.
     tw::GameObject* object = &first->gameObject();
     EXPECT_TRUE(object->activeSelf());
-    RunFrames(1);
-    EXPECT_FALSE(object->activeSelf());
+    ASSERT_TRUE(RunUntil([&] { return !object->activeSelf(); }, 600));
     EXPECT_EQ(object->transform().parent(), &Orvel::Util::PoolManager::Ins()->transform());
     ASSERT_FALSE(std::isnan(RunUntilLaunched(2)));
     const std::vector<Troop*>& crew = attack->Teams().back()->troops();

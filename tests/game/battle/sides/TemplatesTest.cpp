@@ -1,6 +1,7 @@
 // The troop and boat templates the configuration names: each builds the object the
 // battle code expects.
 #include "battle/Boat.h"
+#include "util/GeoUtil.h"
 #include "config/ConfigRef.h"
 #include "config/GameConfig.h"
 #include "config/TroopsConfig.h"
@@ -68,7 +69,11 @@ protected:
         EXPECT_EQ(ColliderHelper::GetOnParent<Troop>(capsule), troop);
         if (capsule) {
             EXPECT_NEAR(capsule->radius(), 0.4f, 0.05f);
-            EXPECT_NEAR(capsule->height(), 1.8f, 0.1f);
+            // Sight rays aim 2 units above the feet: that point must be inside the volume.
+            const float top = capsule->center().y + capsule->height() / 2.f;
+            const float bottom = capsule->center().y - capsule->height() / 2.f;
+            EXPECT_GT(top * go->transform().localScale().y, 2.05f);
+            EXPECT_NEAR(bottom, 0.f, 0.05f);
         }
         return troop;
     }
@@ -120,11 +125,20 @@ TEST_F(TemplatesTest, EachBoatSeatsTheLargestCrewOfItsSize) {
         // Every seat is its own object on the boat.
         std::vector<tw::Transform*> seats;
         for (int s = 0; s < largestCrew[i]; ++s) {
-            tw::Transform* seat = boat->GetSailorAnchor(s);
+            tw::Transform* seat = boat->GetSailorSeat(s);
             ASSERT_NE(seat, nullptr);
             EXPECT_TRUE(seat->IsChildOf(go->transform()));
             EXPECT_EQ(std::count(seats.begin(), seats.end(), seat), 0);
             seats.push_back(seat);
         }
+        // The outline surrounds every seat and lies behind the prow; the prow is ahead.
+        const std::vector<glm::vec3> outline = boat->BorderPolygon();
+        ASSERT_GE(outline.size(), 3u);
+        for (tw::Transform* seat : seats)
+            EXPECT_TRUE(Orvel::Util::GeoUtil::IsPointInPolygon(seat->position(), outline));
+        EXPECT_GT(boat->prowPosition().z, seats.front()->position().z);
+        EXPECT_NE(boat->boatVFX(), nullptr);
+        // The shared ram values, not the defaults of a missing file.
+        EXPECT_NE(&boat->config(), BoatConfig::Defaults().get());
     }
 }
