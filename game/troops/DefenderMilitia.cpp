@@ -1,0 +1,5 @@
+#include "troops/DefenderMilitia.h"
+
+#include "engine/core/ComponentRegistry.h"
+
+TW_COMPONENT(DefenderMilitia)
