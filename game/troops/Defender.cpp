@@ -6,10 +6,23 @@
 #include "config/TeamStat.h"
 #include "config/TroopsConfig.h"
 #include "engine/base/EnumInfo.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/MeshRenderer.h"
 #include "flow/Shortcut.h"
+#include "troops/TroopAnimConfig.h"
+#include "troops/TroopAnimator.h"
+#include "troops/fsm/DefenderBrain.h"
+#include "troops/fsm/DefenderPassive.h"
+
+#include <limits>
+
+using Battle::TroopFSM::DefenderBrain;
+using Battle::TroopFSM::DefenderPassive;
+using Battle::TroopFSM::EState;
 
 namespace {
 
@@ -28,8 +41,21 @@ void Defender::SetupDefender(DefenseTeam* team, DefenderID defenderID,
                              const TroopStatConfig* stat) {
     _defenderID = defenderID;
     _inHouse = false;
-    _gatherArea = nullptr;
-    SetupTroop(team, stat);
+    if (!gameObject().activeSelf()) gameObject().SetActive(true);
+    const TroopConfig* kind = KindConfig();
+    std::shared_ptr<const TroopAnimConfig> anims;
+    if (kind && !kind->animation().empty()) anims = TroopAnimConfig::Load(kind->animation());
+    auto brain = std::make_unique<DefenderBrain>();
+    _defenderBrain = brain.get();
+    Troop::Setup(team, stat, std::move(anims), std::move(brain));
+
+    _renderers.clear();
+    _baseMaterials.clear();
+    tw::GameObject& look = _animator ? _animator->gameObject() : gameObject();
+    look.GetComponentsInChildren<tw::MeshRenderer>(_renderers, true);
+    if (_renderers.empty()) tw::LogError("Not found any renderer!");
+    for (tw::MeshRenderer* r : _renderers) _baseMaterials.push_back(r->sharedMaterial());
+    _baseMaterial = _baseMaterials.empty() ? nullptr : _baseMaterials.front();
 }
 
 DefenseTeam* Defender::defenseTeam() const {
@@ -37,23 +63,29 @@ DefenseTeam* Defender::defenseTeam() const {
 }
 
 void Defender::GatherTo(GatherArea* gatherArea, glm::vec3 anchor) {
-    _gatherArea = gatherArea;
-    if (!gatherArea || !_alive) return;
-    CommandMoveTo(gatherArea->position() + anchor);
+    if (_defenderBrain && IsAlive()) _defenderBrain->GatherTo(gatherArea, anchor);
 }
 
-void Defender::OnMoveArrived() {
-    DefenseTeam* team = defenseTeam();
-    if (!team) return;
-    team->OnMemberGatherDone(this);
-    // Only an arrival on the area the team still heads for holds it.
-    if (IsCommander() && _gatherArea && team->gatherArea() == _gatherArea)
-        _gatherArea->OnCommanderReached();
+void Defender::RetreatTo(House* house) {
+    if (_defenderBrain && IsAlive()) _defenderBrain->RetreatTo(house);
+}
+
+bool Defender::IsInline() const {
+    return _defenderBrain && _defenderBrain->InState(EState::Idle);
+}
+
+bool Defender::IsDamageable() const {
+    if (!_defenderBrain || !IsAlive() || _inHouse) return false;
+    if (_defenderBrain->InState(EState::Die)) return false;
+    if (_defenderBrain->InState(EState::Passive))
+        return _defenderBrain->InState(EState::Passive,
+                                       static_cast<int>(DefenderPassive::ESubState::Stun));
+    return true;
 }
 
 void Defender::OnEnterHouse(House*) {
+    if (_inHouse) return;
     _inHouse = true;
-    _moving = false;
     gameObject().SetActive(false);
 }
 
@@ -62,12 +94,22 @@ void Defender::OnLeaveHouse() {
     gameObject().SetActive(true);
 }
 
+void Defender::OnSelectedByTap(bool isSelected,
+                               const std::shared_ptr<tw::Material>& selectedMaterial) {
+    for (size_t i = 0; i < _renderers.size(); ++i) {
+        const std::shared_ptr<tw::Material>& wanted =
+            isSelected && selectedMaterial ? selectedMaterial : _baseMaterials[i];
+        if (_renderers[i]->sharedMaterial() != wanted) _renderers[i]->SetSharedMaterial(wanted);
+    }
+}
+
 void Defender::GetKilledByHouseDestroyed() {
-    gameObject().SetActive(true);
     _inHouse = false;
+    gameObject().SetActive(true);
+    RequestChangeMoveMethod(_selfKey, MoveMethod::Manual);
     const glm::vec3 spread(tw::Random::Range(-kBelowIslandSpread, kBelowIslandSpread), 0.f,
                            tw::Random::Range(-kBelowIslandSpread, kBelowIslandSpread));
-    transform().SetPosition(kBelowIsland + spread);
+    CommandWarpToPosition(kBelowIsland + spread);
     Kill(DeathCause::House);
 }
 

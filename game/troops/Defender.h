@@ -1,5 +1,6 @@
 // A troop of one of the player's teams: a member of the team's class or, derived, its
-// commander.
+// commander. Its team orders it to gather or into a house; its DefenderBrain does the
+// rest.
 #pragma once
 
 #include "config/Identifiers.h"
@@ -11,33 +12,50 @@
 class DefenseTeam;
 class GatherArea;
 class House;
+namespace Battle::TroopFSM {
+class DefenderBrain;
+}
 namespace tw {
-class Renderable;
+class MeshRenderer;
 }
 
 class Defender : public Troop {
 public:
+    // Takes the class's configuration and the team's member statistics, and a fresh brain.
     void Setup(DefenseTeam* team, DefenderID classID);
     DefenderID defenderID() const { return _defenderID; }
     DefenseTeam* defenseTeam() const;
-    // Walks to area.position + anchor; tells the team when it stands there.
+    Battle::TroopFSM::DefenderBrain* defenderBrain() const { return _defenderBrain; }
+
+    // Walks to area.position + anchor in formation; the team hears when it stands there.
     void GatherTo(GatherArea* gatherArea, glm::vec3 anchor);
-    // Standing in formation (not on its way anywhere).
-    bool IsInline() const { return !_moving; }
-    // Hidden inside a house (no collider, not drawn) until it leaves.
+    void RetreatTo(House* house);
+    // Standing idle (in formation or ready to fight), not on its way anywhere.
+    bool IsInline() const;
+    bool IsDamageable() const override;
+
+    // Hidden inside a house (object switched off) until it leaves.
     void OnEnterHouse(House* house);
     void OnLeaveHouse();
     bool isInHouse() const { return _inHouse; }
+    // Every renderer takes the selected look, or its own again.
+    void OnSelectedByTap(bool isSelected, const std::shared_ptr<tw::Material>& selectedMaterial);
     // Moved out of sight below the island and dead at once.
     void GetKilledByHouseDestroyed();
+
     std::string KindName() const override;
     const TroopConfig* KindConfig() const override;
 
 protected:
+    // For the commander: its own identifier picks the configuration, its statistics are
+    // the team's commander statistics.
     void SetupDefender(DefenseTeam* team, DefenderID defenderID, const TroopStatConfig* stat);
-    void OnMoveArrived() override;
 
     DefenderID _defenderID = DefenderID::Militia;
+    std::vector<tw::MeshRenderer*> _renderers;
+    std::shared_ptr<tw::Material> _baseMaterial;
+    // Every renderer's own material, in _renderers order, restored on deselection.
+    std::vector<std::shared_ptr<tw::Material>> _baseMaterials;
+    Battle::TroopFSM::DefenderBrain* _defenderBrain = nullptr;
     bool _inHouse = false;
-    GatherArea* _gatherArea = nullptr;
 };

@@ -21,7 +21,18 @@
 #include "flow/Shortcut.h"
 #include "progress/ProgressTeam.h"
 #include "troops/DefenderCommander.h"
+#include "config/ItemsConfig.h"
+#include "config/SkillExtraConfig.h"
+#include "config/TeamStatConfig.h"
+#include "config/TroopStatConfig.h"
+#include "engine/base/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+
+#include <fmt/format.h>
+#include <stdexcept>
 #include "util/GeoUtil.h"
+#include "util/NavMeshUtil.h"
 #include "util/OrvelExtensions.h"
 #include "util/PoolHelper.h"
 
@@ -36,6 +47,9 @@ constexpr float kWayPointStep = 2.f;
 constexpr float kWayPointLength = 10.f;
 constexpr glm::vec3 kOnTheWayBoxOffset{0.f, 1.f, 0.f};
 constexpr glm::vec3 kOnTheWayBoxHalfSize{3.5f, 1.f, 3.5f};
+// The straight walk a skill target needs: steps of 0.25, each on the mesh within 0.2.
+constexpr float kStraightPathStep = 0.25f;
+constexpr float kStraightPathMesh = 0.2f;
 
 tw::Transform* UnitsHolderOf(const Side* side) {
     const Battlefield* battlefield = side ? side->Battlefield() : nullptr;
@@ -135,12 +149,18 @@ void DefenseTeam::PlaceTroopImmediatelyToArea(Troop* troop, const GatherArea& ga
 }
 
 void DefenseTeam::GatherTo(GatherArea* newArea) {
+    // A new order while the team walks to its house gives the retreat up; once the
+    // countdown runs, the troops inside wait for it.
+    if (_state == State::Retreat && _house && !_house->isRecovering() && !_ownRecovering)
+        CancelRetreat();
     _state = State::Gather;
     SetTargetToArea(newArea);
     if (!newArea) return;
+    if (BattleTrace::On())
+        BattleTrace::Emit("gather", {{"team", traceName()}, {"area", newArea->gameObject().name()}});
     ReCalculateAnchor(*newArea);
     for (size_t i = 0; i < _troops.size(); ++i)
-        if (auto* defender = dynamic_cast<Defender*>(_troops[i]))
+        if (auto* defender = dynamic_cast<Defender*>(_troops[i]); defender && !defender->isInHouse())
             defender->GatherTo(newArea, _troopAnchors[i]);
 }
 
@@ -154,6 +174,10 @@ void DefenseTeam::SetTargetToArea(GatherArea* newArea) {
 void DefenseTeam::OnLostAreaByOtherTeam(DefenseTeam* otherTeam, GatherArea* otherTeamPreviousArea) {
     GatherArea* lost = _gatherArea;
     if (!lost) return;
+    if (BattleTrace::On())
+        BattleTrace::Emit("area_lost", {{"team", traceName()},
+                                        {"area", lost->gameObject().name()},
+                                        {"by", otherTeam ? otherTeam->traceName() : std::string()}});
     const std::vector<GatherArea*>& neighbours = lost->neighbours();
     if (otherTeamPreviousArea && std::find(neighbours.begin(), neighbours.end(),
                                            otherTeamPreviousArea) != neighbours.end()) {
@@ -191,30 +215,384 @@ void DefenseTeam::OnLostAreaByOtherTeam(DefenseTeam* otherTeam, GatherArea* othe
 }
 
 void DefenseTeam::RetreatToHouse(House* house) {
+    if (!house) return;
+    // A retreat given up for another house lets the troops already inside out first.
+    if (_state == State::Retreat && _house && _house != house) CancelRetreat();
     SetTargetToArea(nullptr);
     _state = State::Retreat;
     _house = house;
+    for (Troop* troop : _troops)
+        if (auto* defender = dynamic_cast<Defender*>(troop); defender && !defender->isInHouse())
+            defender->RetreatTo(house);
+}
+
+void DefenseTeam::CancelRetreat() {
+    House* house = _house;
+    _house = nullptr;
+    if (!house) return;
+    const glm::vec3 door = DoorPosition(house);
+    for (Troop* troop : _troops) {
+        auto* defender = dynamic_cast<Defender*>(troop);
+        if (!defender || !defender->isInHouse()) continue;
+        defender->OnLeaveHouse();
+        defender->CommandWarpToPosition(door);
+    }
+    // The same release as for a team that died: the house is free, nothing comes out.
+    if (house->defenseTeam() == this) house->OnDefenseTeamDie(this);
+    if (BattleTrace::On())
+        BattleTrace::Emit("retreat_cancelled", {{"team", traceName()}, {"house", house->gameObject().name()}});
+}
+
+int DefenseTeam::troopsInHouse() const {
+    return static_cast<int>(std::count_if(_troops.begin(), _troops.end(), [](Troop* troop) {
+        auto* defender = dynamic_cast<Defender*>(troop);
+        return defender && defender->isInHouse();
+    }));
 }
 
 void DefenseTeam::OnMemberGatherDone(Troop* troop) {
-    if (troop && troop->IsCommander()) _state = State::Idle;
+    if (troop && troop->IsCommander() && _state == State::Gather) _state = State::Idle;
 }
 
-void DefenseTeam::OnTroopReachedHouse(Troop*, House*) {}
-tw::Task<> DefenseTeam::OnHouseRecoverDone(House*, GatherArea*, House::RecoverID, int) {
-    co_return;
+void DefenseTeam::OnTroopReachedHouse(Troop* troop, House* house) {
+    auto* defender = dynamic_cast<Defender*>(troop);
+    if (!defender || defender->isInHouse() || !defender->IsAlive()) return;
+    // A troop that walked on after its team gave the retreat up stays outside.
+    if (_state != State::Retreat || !house || house != _house) return;
+    defender->OnEnterHouse(house);
+    if (BattleTrace::On())
+        BattleTrace::Emit("troop_entered", {{"troop", defender->traceName()},
+                                            {"house", house->gameObject().name()}});
+    if (!_commander) StartRecoverWithoutCommander();
 }
-void DefenseTeam::StartCastSkill(GatherArea*) {}
-void DefenseTeam::StartCastItem(GatherArea*, House*) {}
+
+void DefenseTeam::StartRecoverWithoutCommander() {
+    if (_commander || _ownRecovering || _state != State::Retreat || !_house) return;
+    if (_house->isRecovering()) return;
+    if (troopsInHouse() < static_cast<int>(_troops.size()) || _troops.empty()) return;
+    const TroopStatConfig* stat = _runtimeStat ? _runtimeStat->Commander() : nullptr;
+    const float duration = stat ? stat->CommanderExtraStat().RecoverTime() : 0.f;
+    _ownRecoverCancel = std::make_unique<tw::CancellationSource>();
+    RecoverWithoutCommander(_house, duration).Forget();
+}
+
+tw::Task<> DefenseTeam::RecoverWithoutCommander(House* house, float duration) {
+    const tw::CancellationToken token = _ownRecoverCancel->Token();
+    _ownRecovering = true;
+    if (BattleTrace::On())
+        BattleTrace::Emit("recover_started",
+                          {{"team", traceName()}, {"house", house->gameObject().name()}});
+    const double end = tw::Time::time() + duration;
+    co_await tw::WaitUntil(
+        [house, end] { return !house->isAlive() || tw::Time::time() >= end; }, token);
+    _ownRecovering = false;
+    // The house brings the team out as for a commander's countdown (it is still ours).
+    house->OnRecoverDone(house->isAlive() ? House::RecoverID::HouseNormal
+                                          : House::RecoverID::HouseDestroyed);
+}
+
+glm::vec3 DefenseTeam::DoorPosition(const House* house) const {
+    if (!house) return glm::vec3(0.f);
+    return house->door() ? house->door()->transform().position() : house->position();
+}
+
+Defender* DefenseTeam::SpawnMember() {
+    const GameConfig* config = Shortcut::Config();
+    const TroopsAssetConfig* troopsAsset = config ? config->TroopsAsset() : nullptr;
+    if (!troopsAsset || !_progressData) return nullptr;
+    const tw::AssetRef& memberAR =
+        troopsAsset->GetDefenderAR(_progressData->classID(), _progressData->classLevel());
+    auto* member = Orvel::Util::PoolHelper::GetPoolableObject<Defender>(memberAR);
+    if (!member) return nullptr;
+    member->transform().SetParent(UnitsHolderOf(_side), false);
+    member->Setup(this, _progressData->classID());
+    return member;
+}
+
+glm::vec3 DefenseTeam::ReleasePoint(const Troop* troop, int teamCount) {
+    const int n = std::min(teamCount, Constant::maxTeamTroop);
+    if (troop && troop->IsCommander() && _commanderIndex < n) {
+        _anchorFlags[static_cast<size_t>(_commanderIndex)] = true;
+        return _troopAnchors[static_cast<size_t>(_commanderIndex)];
+    }
+    // The commander's point stays its own while it lives, whenever it comes out.
+    const bool keepCommanderPoint = _commander && _commander->IsAlive();
+    for (int j = 0; j < n; ++j) {
+        if (_anchorFlags[static_cast<size_t>(j)]) continue;
+        if (keepCommanderPoint && j == _commanderIndex) continue;
+        _anchorFlags[static_cast<size_t>(j)] = true;
+        return _troopAnchors[static_cast<size_t>(j)];
+    }
+    tw::LogError("Something wrong");
+    return glm::vec3(0.f);
+}
+
+tw::Task<> DefenseTeam::OnHouseRecoverDone(House* house, GatherArea* newArea,
+                                           House::RecoverID recoverID, int teamCount) {
+    const int full = TroopCount();
+    if (teamCount > full) tw::LogError("OnHouseRecoverDone fail!");
+    teamCount = std::clamp(teamCount, 0, Constant::maxTeamTroop);
+
+    // Fewer than the living troops come out: the ones inside the house are lost first.
+    const int living = static_cast<int>(_troops.size());
+    if (teamCount < living) {
+        std::vector<Defender*> lost;
+        for (bool inside : {true, false})
+            for (Troop* troop : _troops) {
+                auto* defender = dynamic_cast<Defender*>(troop);
+                if (!defender || defender->IsCommander() || defender->isInHouse() != inside) continue;
+                if (static_cast<int>(lost.size()) < living - teamCount) lost.push_back(defender);
+            }
+        for (Defender* defender : lost) defender->GetKilledByHouseDestroyed();
+        if (_dead) co_return;
+    }
+
+    if (_ownRecoverCancel) _ownRecoverCancel->Cancel();
+    _ownRecovering = false;
+    if (_houseSpawnCancel) _houseSpawnCancel->Cancel();
+    _houseSpawnCancel = std::make_unique<tw::CancellationSource>();
+    const tw::CancellationToken token = _houseSpawnCancel->Token();
+    _house = nullptr;
+    _state = State::Gather;
+    SetTargetToArea(newArea);
+    if (!newArea) {
+        tw::LogError("OnHouseRecoverDone: no free area for {0}", traceName());
+        co_return;
+    }
+    InitCalculateAnchor(*newArea, teamCount);
+    _anchorFlags.fill(false);
+    _releasing = true;
+    const glm::vec3 door = DoorPosition(house);
+    const std::string houseName = house ? house->gameObject().name() : std::string();
+    auto released = [&](const Troop* troop) {
+        if (BattleTrace::On())
+            BattleTrace::Emit("troop_released", {{"troop", troop->traceName()}, {"house", houseName}});
+    };
+
+    // Walk a copy: troops may die (and leave the list) during the waits.
+    const std::vector<Troop*> troops = _troops;
+    for (Troop* troop : troops) {
+        if (std::find(_troops.begin(), _troops.end(), troop) == _troops.end()) continue;
+        auto* defender = dynamic_cast<Defender*>(troop);
+        if (!defender || !defender->IsAlive()) continue;
+        const bool wasInside = defender->isInHouse();
+        if (wasInside && recoverID != House::RecoverID::ItemWarHorn) {
+            defender->OnLeaveHouse();
+            defender->CommandWarpToPosition(door);
+        }
+        defender->GatherTo(newArea, ReleasePoint(defender, teamCount));
+        if (wasInside && recoverID != House::RecoverID::ItemWarHorn) {
+            released(defender);
+            co_await tw::Delay(kReleaseInterval, token);
+        }
+    }
+
+    // The reinforcements come out together.
+    const int missing = teamCount - static_cast<int>(_troops.size());
+    for (int i = 0; i < missing; ++i) {
+        Defender* member = SpawnMember();
+        if (!member) break;
+        member->CommandWarpToPosition(door);
+        member->CommandWarpToRotation(newArea->arrow());
+        member->GatherTo(newArea, ReleasePoint(member, teamCount));
+        released(member);
+    }
+    _releasing = false;
+}
+
+void DefenseTeam::StartCastSkill(GatherArea* targetArea) {
+    if (!targetArea || !_progressData) return;
+    if (!CanCastSkill()) {
+        tw::LogError("StartCastSkill {0}: the skill is not ready", traceName());
+        return;
+    }
+    const DefenderID classID = _progressData->classID();
+    GatherArea* moveArea = nullptr;
+    switch (classID) {
+        case DefenderID::Infantry:
+        case DefenderID::Pike:
+            moveArea = targetArea;
+            break;
+        case DefenderID::Archer:
+            SetTargetToArea(nullptr);
+            moveArea = _side && _side->island() ? _side->island()->GetNearestFreeArea(GetCentroid())
+                                                : nullptr;
+            break;
+        default:
+            throw std::logic_error(fmt::format("Not implement for {0}", classID));
+    }
+    _skillLastCast = tw::Time::time();
+    if (BattleTrace::On())
+        BattleTrace::Emit("skill_cast", {{"team", traceName()},
+                                         {"skill", tw::EnumName(classID)},
+                                         {"area", targetArea->gameObject().name()}});
+    GatherTo(moveArea);
+    const std::vector<Troop*> troops = _troops;
+    for (size_t i = 0; i < troops.size(); ++i) {
+        auto* defender = dynamic_cast<Defender*>(troops[i]);
+        if (!defender || !defender->IsAlive() || defender->isInHouse()) continue;
+        SkillParams params{targetArea, _troopAnchors[i]};
+        if (classID != DefenderID::Infantry) params.emplace_back(_largestGroupCenter);
+        defender->StartCastSkill(params);
+    }
+}
+
+bool DefenseTeam::CanCastSkill() const {
+    if (!_progressData || _progressData->classID() == DefenderID::Militia) return false;
+    return SkillCooldownRemain() <= 0.f;
+}
+
+float DefenseTeam::SkillCooldownRemain() const {
+    const TroopStatConfig* member = _runtimeStat ? _runtimeStat->Member() : nullptr;
+    const SkillExtraConfig* skill = member ? member->skillExtra() : nullptr;
+    if (!skill) return 0.f;
+    return static_cast<float>(std::max(0.0, _skillLastCast + skill->Cooldown() - tw::Time::time()));
+}
+
+bool DefenseTeam::CanCastItem() const {
+    const ItemConfig* item = _runtimeStat ? _runtimeStat->Item() : nullptr;
+    const TeamStatConfig* team = _runtimeStat ? _runtimeStat->Team() : nullptr;
+    if (!item || !item->CanCast() || !_commander || !_commander->IsAlive()) return false;
+    if (team && _itemCastCount >= team->ItemCastMaxTime()) return false;
+    return ItemCooldownRemain() <= 0.f;
+}
+
+float DefenseTeam::ItemCooldownRemain() const {
+    const ItemConfig* item = _runtimeStat ? _runtimeStat->Item() : nullptr;
+    if (!item) return 0.f;
+    return static_cast<float>(std::max(0.0, _itemLastCast + item->Cooldown() - tw::Time::time()));
+}
+
+void DefenseTeam::StartCastItem(GatherArea* area, House* house) {
+    const ItemConfig* item = _runtimeStat ? _runtimeStat->Item() : nullptr;
+    // Items are the commander's: a fallen commander casts nothing (its object may
+    // already serve another troop from the pool).
+    if (!_commander || !_commander->IsAlive()) {
+        tw::LogError("StartCastItem {0}: the commander is dead", traceName());
+        return;
+    }
+    // An area item needs an area and the war horn a house; the other tap does nothing.
+    if (item && item->CastOnAreaOrHouse() ? !area : !house) return;
+    if (item && ItemCooldownRemain() > 0.f) {
+        tw::LogError("StartCastItem {0}: the item is not ready", traceName());
+        return;
+    }
+    ++_itemCastCount;
+    _itemLastCast = tw::Time::time();
+    if (!item || !item->CanCast()) {
+        tw::LogError("Something wrong!");
+        return;
+    }
+    if (BattleTrace::On()) {
+        const std::string target = item->CastOnAreaOrHouse() ? area->gameObject().name()
+                                                             : house->gameObject().name();
+        BattleTrace::Emit("item_cast", {{"team", traceName()},
+                                        {"item", tw::EnumName(item->itemID())},
+                                        {"target", target}});
+    }
+    if (item->CastOnAreaOrHouse()) {
+        _commander->StartCastItem(area);
+        return;
+    }
+    if (item->itemID() == ItemID::WarHorn) CastItemWarHorn(house);
+}
+
+void DefenseTeam::CastItemWarHorn(House* house) {
+    if (!house) return;
+    tw::Log("CastItemWarHorn 0, {0}, {1}", tw::Time::time(), tw::Time::unscaledTime());
+    SetTargetToArea(nullptr);
+    GatherArea* newArea =
+        _side && _side->island() ? _side->island()->GetNearestFreeArea(GetCentroid()) : nullptr;
+    const TeamStatConfig* team = _runtimeStat ? _runtimeStat->Team() : nullptr;
+    const int extra = team ? team->WarHornMaxRecoverTroop() : 0;
+    const int count = std::min(static_cast<int>(_troops.size()) + extra, TroopCount());
+    OnHouseRecoverDone(house, newArea, House::RecoverID::ItemWarHorn, count).Forget();
+}
+
 std::vector<GatherArea*> DefenseTeam::GetSkillTargetableAreas() {
-    return {};
+    _largestGroupCenter = FindLargestGroup();
+    std::vector<GatherArea*> out;
+    if (!_progressData || _progressData->classID() == DefenderID::Militia) return out;
+    const TroopStatConfig* member = _runtimeStat ? _runtimeStat->Member() : nullptr;
+    const SkillExtraConfig* skill = member ? member->skillExtra() : nullptr;
+    const Island* island = _side ? _side->island() : nullptr;
+    if (!skill || !island) return out;
+    const glm::vec3 from = _largestGroupCenter;
+    for (GatherArea* area : island->GatherAreas()) {
+        if (!area) continue;
+        const glm::vec3 to = area->center();
+        const float dy = from.y - to.y;
+        if (!(skill->ScanYDistance().x < dy && dy < skill->ScanYDistance().y)) continue;
+        const float d = glm::length(glm::vec2(from.x - to.x, from.z - to.z));
+        if (!(skill->ScanXZDistance().x < d && d < skill->ScanXZDistance().y)) continue;
+        if (skill->AreaScanNeedStraightPath()) {
+            const glm::vec3 delta = to - from;
+            const float length = glm::length(delta);
+            const glm::vec3 dir = length < 0.00001f ? glm::vec3(0.f) : delta / length;
+            bool walkable = true;
+            for (float step = 0.f; step <= length && walkable; step += kStraightPathStep)
+                walkable = Orvel::Util::NavMeshUtil::IsWalkable(from + dir * step, kStraightPathMesh);
+            if (!walkable) continue;
+        }
+        out.push_back(area);
+    }
+    return out;
 }
+
 std::pair<std::vector<GatherArea*>, std::vector<House*>>
 DefenseTeam::GetItemTargetableAreasHouses() {
-    return {};
+    _targetAreas.clear();
+    _targetHouses.clear();
+    const ItemConfig* item = _runtimeStat ? _runtimeStat->Item() : nullptr;
+    const Island* island = _side ? _side->island() : nullptr;
+    if (item && item->CanCast() && island && _commander && _commander->IsAlive()) {
+        if (item->CastOnAreaOrHouse()) {
+            const glm::vec3 p = _commander->Position();
+            for (GatherArea* area : island->GatherAreas()) {
+                if (!area) continue;
+                const float dy = p.y - area->center().y;
+                const float d = glm::length(glm::vec2(p.x - area->center().x, p.z - area->center().z));
+                if (item->AreaYDistanceRange().x < dy && dy < item->AreaYDistanceRange().y &&
+                    d < item->AreaXZDistanceMax())
+                    _targetAreas.push_back(area);
+            }
+        } else {
+            _targetHouses = island->GetAllFreeHouses();
+        }
+    }
+    return {_targetAreas, _targetHouses};
 }
+
 glm::vec3 DefenseTeam::FindLargestGroup() const {
-    return glm::vec3(0.f);
+    const size_t n = _troops.size();
+    if (n == 0) return glm::vec3(0.f);
+    std::vector<bool> visited(n, false);
+    std::vector<size_t> queue;
+    glm::vec3 bestCenter(0.f);
+    size_t bestSize = 0;
+    for (size_t start = 0; start < n; ++start) {
+        if (visited[start]) continue;
+        visited[start] = true;
+        queue.assign(1, start);
+        glm::vec3 sum(0.f);
+        for (size_t head = 0; head < queue.size(); ++head) {
+            const glm::vec3 p = _troops[queue[head]]->Position();
+            sum += p;
+            for (size_t j = 0; j < n; ++j) {
+                if (visited[j]) continue;
+                if (Orvel::Util::GeoUtil::DistanceCompare(p, _troops[j]->Position(),
+                                                          groupDistanceThreshold) > 0)
+                    continue;
+                visited[j] = true;
+                queue.push_back(j);
+            }
+        }
+        if (queue.size() > bestSize) {
+            bestSize = queue.size();
+            bestCenter = sum / static_cast<float>(queue.size());
+        }
+    }
+    return bestCenter;
 }
 
 bool DefenseTeam::IsInline() const {
@@ -225,21 +603,46 @@ bool DefenseTeam::IsInline() const {
 }
 
 void DefenseTeam::OnTeamSelected(bool isSelected) {
-    for (Troop* troop : _troops) troop->OnSelectedByTap(isSelected, _selectedMaterial);
+    for (Troop* troop : _troops)
+        if (auto* defender = dynamic_cast<Defender*>(troop))
+            defender->OnSelectedByTap(isSelected, _selectedMaterial);
 }
 
-void DefenseTeam::DebugKillTroop() {}
+void DefenseTeam::DebugKillTroop() {
+    for (auto it = _troops.rbegin(); it != _troops.rend(); ++it) {
+        Troop* troop = *it;
+        if (troop->IsCommander() || !troop->IsDamageable()) continue;
+        troop->OnAttacked(troop->Position(), nullptr, nullptr, std::numeric_limits<float>::max());
+        return;
+    }
+}
 
 void DefenseTeam::OnEndGame() {
     Team::OnEndGame();
     if (_houseSpawnCancel) _houseSpawnCancel->Cancel();
+    if (_ownRecoverCancel) _ownRecoverCancel->Cancel();
+    _releasing = false;
+    _ownRecovering = false;
+}
+
+DefenseTeam::~DefenseTeam() {
+    if (_houseSpawnCancel) _houseSpawnCancel->Cancel();
+    if (_ownRecoverCancel) _ownRecoverCancel->Cancel();
 }
 
 void DefenseTeam::OnTroopRemoved(Troop* troop) {
-    if (troop == _commander) _commander = nullptr;
+    if (troop != _commander) return;
+    _commander = nullptr;
+    // The commander fell before it reached the door: the troops inside must not wait for
+    // it for ever.
+    StartRecoverWithoutCommander();
 }
 
 void DefenseTeam::OnTeamDie() {
+    if (BattleTrace::On() && _gatherArea)
+        BattleTrace::Emit("area_lost", {{"team", traceName()},
+                                        {"area", _gatherArea->gameObject().name()},
+                                        {"by", "death"}});
     SetTargetToArea(nullptr);
     if (_house) {
         House* house = _house;
@@ -247,6 +650,8 @@ void DefenseTeam::OnTeamDie() {
         house->OnDefenseTeamDie(this);
     }
     if (_houseSpawnCancel) _houseSpawnCancel->Cancel();
+    if (_ownRecoverCancel) _ownRecoverCancel->Cancel();
+    _releasing = false;
 }
 
 tw::Color DefenseTeam::commanderColor() const {

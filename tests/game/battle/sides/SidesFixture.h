@@ -117,9 +117,12 @@ protected:
         ASSERT_TRUE(task.IsSucceeded());
     }
 
+    // The members first: a commander takes no damage while any of them lives.
     static void KillAll(const Team& team) {
         const std::vector<Troop*> troops = team.troops();
-        for (Troop* troop : troops) troop->OnAttacked(glm::vec3(0.f), 1e9f);
+        for (bool commanders : {false, true})
+            for (Troop* troop : troops)
+                if (troop->IsCommander() == commanders) troop->OnAttacked(glm::vec3(0.f), 1e9f);
     }
 
     // Frames until the attack side has launched `count` waves; the game time then.

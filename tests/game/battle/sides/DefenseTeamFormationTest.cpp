@@ -1,0 +1,101 @@
+// Every team size a team can have, on areas facing each of the four ways: the team comes
+// up in the formation of its size and facing, the commander on the commander's point.
+#include "SidesFixture.h"
+
+#include "battle/GatherAreaAnchor.h"
+#include "config/GameConfig.h"
+#include "config/TeamStatConfig.h"
+#include "config/TeamsStat.h"
+#include "troops/Defender.h"
+#include "troops/fsm/DefenderBrain.h"
+
+#include <fmt/format.h>
+
+#include <set>
+#include <tuple>
+
+namespace {
+
+struct Facing {
+    const char* name;
+    glm::vec3 arrow;
+};
+
+constexpr Facing kFacings[] = {{"forward", {0.f, 0.f, 1.f}},
+                               {"left", {-1.f, 0.f, 0.f}},
+                               {"right", {1.f, 0.f, 0.f}},
+                               {"back", {0.f, 0.f, -1.f}}};
+
+}  // namespace
+
+class DefenseTeamFormationTest : public SidesFixture {
+protected:
+    GatherArea* MakeFacingArea(const std::string& name, glm::vec3 position, glm::vec3 arrow) {
+        nlohmann::ordered_json desc = {
+            {"name", name},
+            {"position", {position.x, position.y, position.z}},
+            {"components",
+             {{{"type", "GatherArea"}, {"_renderer", "square"}, {"_arrow", {arrow.x, arrow.y, arrow.z}}}}},
+            {"children",
+             {{{"id", "square"},
+               {"name", "Square"},
+               {"position", {2.5, 0.0, 2.5}},
+               {"components", {{{"type", "MeshRenderer"}, {"mesh", "plane"}}}}}}}};
+        std::vector<tw::SerialError> errors;
+        tw::World::Get().SuspendActivation();
+        tw::GameObject* go =
+            tw::ObjectBuilder::Build(desc, "test", nullptr, tw::World::Get().activeScene(), errors);
+        tw::World::Get().ResumeActivation(go);
+        for (auto& e : errors) ADD_FAILURE() << e.ToString();
+        return go->GetComponent<GatherArea>();
+    }
+};
+
+TEST_F(DefenseTeamFormationTest, EverySizeFromOneToEighteenStandsInTheTableOfItsFacing) {
+    TeamStatConfig* teamConfig = gm()->Config()->TeamConfigShared();
+    ASSERT_NE(teamConfig, nullptr);
+    const int savedCount = teamConfig->TroopCount();
+    int round = 0;
+    for (int n = 1; n <= Constant::maxTeamTroop; ++n) {
+        teamConfig->SetTroopCount(n);
+        TeamsStat::OnProgressDataChanged();
+        for (const Facing& facing : kFacings) {
+            SCOPED_TRACE(fmt::format("{} troops facing {}", n, facing.name));
+            // A fresh island each round, far from the last, so no old troop stands near.
+            const glm::vec3 origin{100.f * static_cast<float>(round++), 0.f, 0.f};
+            GatherArea* area = MakeFacingArea("Area" + std::to_string(round), origin, facing.arrow);
+            tw::GameObject* go = tw::World::Get().CreateObject("FormationIsland");
+            auto* island = go->AddComponent<Island>();
+            island->SetContent({area}, {area}, {}, nullptr, go->AddComponent<WavesConfig>());
+            island->PrepareBattle(nullptr);
+            PrepareSides(island);
+            Deploy(PlayerTeams(1));
+            ASSERT_EQ(defense->Teams().size(), 1u);
+            auto* team = static_cast<DefenseTeam*>(defense->Teams()[0]);
+
+            const auto [points, commanderIndex] = GatherAreaAnchor::GetTeamAnchors(facing.arrow, n);
+            ASSERT_EQ(static_cast<int>(team->troops().size()), n);
+            ASSERT_EQ(static_cast<int>(points->size()), n);
+            EXPECT_EQ(team->commanderIndex(), commanderIndex);
+            EXPECT_EQ(team->troops()[static_cast<size_t>(commanderIndex)], team->commander());
+            std::set<std::tuple<float, float, float>> taken;
+            for (int i = 0; i < n; ++i) {
+                Troop* troop = team->troops()[static_cast<size_t>(i)];
+                const glm::vec3 point = (*points)[static_cast<size_t>(i)];
+                SCOPED_TRACE(troop->traceName());
+                EXPECT_NEAR(glm::distance(troop->Position(), area->position() + point), 0.f, 1e-4f);
+                EXPECT_NEAR(glm::distance(
+                                static_cast<Defender*>(troop)->defenderBrain()->gatherAreaAnchor(), point),
+                            0.f, 1e-4f);
+                EXPECT_GT(glm::dot(troop->Forward(), facing.arrow), 0.999f);
+                // Inside the 5 x 5 square, every troop on a point of its own.
+                EXPECT_TRUE(point.x > 0.f && point.x < 5.f && point.z > 0.f && point.z < 5.f);
+                EXPECT_TRUE(taken.insert({point.x, point.y, point.z}).second);
+            }
+            defense.reset();
+            attack.reset();
+        }
+    }
+    teamConfig->SetTroopCount(savedCount);
+    TeamsStat::OnProgressDataChanged();
+}
