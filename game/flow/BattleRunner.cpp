@@ -5,6 +5,7 @@
 #include "battle/Island.h"
 #include "battle/IslandMetadata.h"
 #include "battle/sides/AttackSide.h"
+#include "battle/sides/AttackTeam.h"
 #include "battle/sides/DefenseSide.h"
 #include "config/GameConfig.h"
 #include "config/IslandsOutsideConfig.h"
@@ -77,6 +78,8 @@ void BattleRunOptions::Register() {
         "deploy these commanders' teams (default: as the deploy screen offers)");
     tw::AppOptions::RegisterOption("--script", "FILE",
                                    "play the JSON list of commands as the player's taps");
+    tw::AppOptions::RegisterOption("--autoplay", "",
+                                   "let a simple player give the orders (not with --script)");
     tw::AppOptions::RegisterOption("--trace", "FILE", "write the battle's events, one per line");
     tw::AppOptions::RegisterOption("--trace-states", "",
                                    "also trace every troop state change (with --trace)");
@@ -86,7 +89,8 @@ bool BattleRunOptions::Read(const tw::AppOptions& options, BattleRunOptions& out
                             std::string& error) {
     out = BattleRunOptions();
     if (!options.Has("--battle")) {
-        for (const char* name : {"--teams", "--script", "--trace", "--trace-states"}) {
+        for (const char* name :
+             {"--teams", "--script", "--autoplay", "--trace", "--trace-states"}) {
             if (options.Has(name)) {
                 error = std::string(name) + " needs --battle ISLAND_ID";
                 return false;
@@ -125,6 +129,11 @@ bool BattleRunOptions::Read(const tw::AppOptions& options, BattleRunOptions& out
         error = "--script needs a file";
         return false;
     }
+    out.autoplay = options.Has("--autoplay");
+    if (out.autoplay && options.Has("--script")) {
+        error = "--autoplay and --script both give the orders: use one";
+        return false;
+    }
     out.tracePath = options.Value("--trace");
     if (options.Has("--trace") && out.tracePath.empty()) {
         error = "--trace needs a file";
@@ -151,6 +160,7 @@ bool BattleRunner::Prepare(std::string& error) {
         _script = BattleScript::Load(_options.scriptPath, error);
         if (!_script) return false;
     }
+    if (_options.autoplay) _autoplayer.emplace();
     if (!_options.tracePath.empty()) {
         if (!BattleTrace::Open(_options.tracePath, _options.traceStates)) {
             error = "--trace: cannot write " + _options.tracePath;
@@ -307,16 +317,17 @@ void BattleRunner::EarlyFrame() {
             return;
         }
         case Phase::Fighting: {
-            if (!_script) return;
-            _script->Update(tw::Time::time() - _fightTime,
-                            tw::Time::unscaledTime() - _fightRealTime, _tapper,
-                            [](size_t index, const ScriptCommand& cmd) {
-                                if (!BattleTrace::On()) return;
-                                BattleTrace::Fields f;
-                                f["index"] = index;
-                                f["command"] = cmd.source;
-                                BattleTrace::Emit("script_command", f);
-                            });
+            auto traceCommand = [](size_t index, const ScriptCommand& cmd) {
+                if (!BattleTrace::On()) return;
+                BattleTrace::Fields f;
+                f["index"] = index;
+                f["command"] = cmd.source;
+                BattleTrace::Emit("script_command", f);
+            };
+            const double game = tw::Time::time() - _fightTime;
+            const double real = tw::Time::unscaledTime() - _fightRealTime;
+            if (_script) _script->Update(game, real, _tapper, traceCommand);
+            if (_autoplayer) _autoplayer->Update(game, real, _tapper, traceCommand);
             return;
         }
         case Phase::Idle:
@@ -345,6 +356,7 @@ void BattleRunner::EndOfFrame() {
         _fightTime = tw::Time::time();
         _fightRealTime = tw::Time::unscaledTime();
     }
+    if (_phase == Phase::Fighting) TraceLandings();
     if (gm->state() == GameManager::State::Battle) return;
     // The game manager left the battle: the result screen tells which way it went.
     UIManager* ui = gm->UIManager();
@@ -354,6 +366,24 @@ void BattleRunner::EndOfFrame() {
         _result = Result::Lose;
     _phase = Phase::Done;
     tw::RunLoop::RequestQuit();
+}
+
+void BattleRunner::TraceLandings() {
+    if (!BattleTrace::On()) return;
+    GameManager* gm = GameManager::Ins();
+    Battlefield* bf = gm ? gm->Battlefield() : nullptr;
+    if (!bf || !bf->AttackSide()) return;
+    for (const Team* team : bf->AttackSide()->Teams()) {
+        const auto* raiders = dynamic_cast<const AttackTeam*>(team);
+        if (!raiders || raiders->state() != AttackTeam::State::OnLand) continue;
+        if (std::find(_landed.begin(), _landed.end(), raiders->traceName()) != _landed.end())
+            continue;
+        _landed.push_back(raiders->traceName());
+        BattleTrace::Fields f;
+        f["team"] = raiders->traceName();
+        f["troops"] = raiders->troops().size();
+        BattleTrace::Emit("raiders_ashore", f);
+    }
 }
 
 std::string BattleRunner::SummaryLine(long frames) const {

@@ -3,11 +3,12 @@
 // screen would, deploys the chosen teams as the deploy screen would, plays the script's
 // commands as a player's taps, and ends when the battle has a result or time runs out.
 //
-//   tidewatch [--headless] --battle ISLAND_ID [--teams COMMANDER,...] [--script FILE]
-//             [--trace FILE] [--trace-states]
+//   tidewatch [--headless] --battle ISLAND_ID [--teams COMMANDER,...]
+//             [--script FILE | --autoplay] [--trace FILE] [--trace-states]
 #pragma once
 
 #include "config/Identifiers.h"
+#include "flow/BattleAutoplayer.h"
 #include "engine/async/Task.h"
 #include "engine/core/AppOptions.h"
 #include "flow/BattleScript.h"
@@ -25,6 +26,8 @@ struct BattleRunOptions {
     // Empty: the teams the deploy screen offers.
     std::vector<CommanderID> teams;
     std::string scriptPath;
+    // Played by BattleAutoplayer instead of a script.
+    bool autoplay = false;
     std::string tracePath;
     bool traceStates = false;
 
@@ -54,6 +57,8 @@ public:
 
     // The run is over: the battle ended, or the runner refused or failed.
     bool done() const { return _phase == Phase::Done; }
+    // The fight is on: the battle screen is up and no result is known yet.
+    bool fighting() const { return _phase == Phase::Fighting; }
     // Input the runner refused once the game knew enough to check it (the island, the
     // teams, the script's names): the run ends at once, with this message.
     const std::string& refusal() const { return _refusal; }
@@ -81,9 +86,12 @@ private:
     // The progress teams to deploy, or an empty list with a refusal.
     std::vector<ProgressTeam*> ChooseTeams();
     bool CheckScriptNames();
+    // Traces each raider crew's landing once, as the fight goes.
+    void TraceLandings();
 
     BattleRunOptions _options;
     std::optional<BattleScript> _script;
+    std::optional<BattleAutoplayer> _autoplayer;
     BattleTapper _tapper;
     Phase _phase = Phase::Idle;
     Result _result = Result::None;
@@ -95,4 +103,6 @@ private:
     int _earlyCallback = 0;
     int _endCallback = 0;
     bool _traceOpen = false;
+    // Raider crews whose landing was traced, by their trace names.
+    std::vector<std::string> _landed;
 };

@@ -123,64 +123,76 @@ std::optional<BattleScript> BattleScript::Parse(const std::string& text, const s
         return std::nullopt;
     }
     for (size_t i = 0; i < root.size(); ++i) {
-        const nlohmann::ordered_json& entry = root[i];
-        if (!entry.is_object()) {
-            error = script.EntryError(i, "expected an object, found " + entry.dump());
-            return std::nullopt;
-        }
         ScriptCommand cmd;
-        cmd.source = entry;
-        const bool hasAt = entry.contains("at");
-        const bool hasReal = entry.contains("atReal");
-        if (!hasAt && !hasReal) {
-            error = script.EntryError(i, "missing time (\"at\" or \"atReal\")");
-            return std::nullopt;
-        }
-        if (hasAt && hasReal) {
-            error = script.EntryError(i, "give either \"at\" or \"atReal\", not both");
-            return std::nullopt;
-        }
-        const char* timeKey = hasAt ? "at" : "atReal";
-        const nlohmann::ordered_json& t = entry[timeKey];
-        if (!t.is_number()) {
-            error = script.EntryError(
-                i, fmt::format("\"{0}\" needs a number of seconds, found {1}", timeKey, t.dump()));
-            return std::nullopt;
-        }
-        cmd.at = t.get<double>();
-        cmd.real = hasReal;
-        if (!(cmd.at >= 0.0) || !std::isfinite(cmd.at)) {
-            error = script.EntryError(
-                i, fmt::format("\"{0}\" must not be negative, found {1}", timeKey, t.dump()));
-            return std::nullopt;
-        }
-        std::vector<std::string> commandKeys;
-        for (auto it = entry.begin(); it != entry.end(); ++it)
-            if (it.key() != "at" && it.key() != "atReal") commandKeys.push_back(it.key());
-        if (commandKeys.empty()) {
-            error = script.EntryError(i, "no command");
-            return std::nullopt;
-        }
-        for (const std::string& key : commandKeys) {
-            if (!KindOf(key)) {
-                error = script.EntryError(i, "unknown command \"" + key + "\"");
-                return std::nullopt;
-            }
-        }
-        if (commandKeys.size() > 1) {
-            error = script.EntryError(i, fmt::format("more than one command (\"{0}\")",
-                                                     fmt::join(commandKeys, "\", \"")));
-            return std::nullopt;
-        }
-        cmd.kind = *KindOf(commandKeys[0]);
-        std::string reason = ReadValue(cmd, entry[commandKeys[0]]);
-        if (!reason.empty()) {
-            error = script.EntryError(i, reason);
-            return std::nullopt;
-        }
+        if (!script.ReadEntry(i, root[i], cmd, error)) return std::nullopt;
         script._commands.push_back(std::move(cmd));
     }
     return script;
+}
+
+bool BattleScript::ReadEntry(size_t i, const nlohmann::ordered_json& entry, ScriptCommand& cmd,
+                             std::string& error) const {
+    if (!entry.is_object()) {
+        error = EntryError(i, "expected an object, found " + entry.dump());
+        return false;
+    }
+    cmd.source = entry;
+    const bool hasAt = entry.contains("at");
+    const bool hasReal = entry.contains("atReal");
+    if (!hasAt && !hasReal) {
+        error = EntryError(i, "missing time (\"at\" or \"atReal\")");
+        return false;
+    }
+    if (hasAt && hasReal) {
+        error = EntryError(i, "give either \"at\" or \"atReal\", not both");
+        return false;
+    }
+    const char* timeKey = hasAt ? "at" : "atReal";
+    const nlohmann::ordered_json& t = entry[timeKey];
+    if (!t.is_number()) {
+        error = EntryError(
+            i, fmt::format("\"{0}\" needs a number of seconds, found {1}", timeKey, t.dump()));
+        return false;
+    }
+    cmd.at = t.get<double>();
+    cmd.real = hasReal;
+    if (!(cmd.at >= 0.0) || !std::isfinite(cmd.at)) {
+        error = EntryError(
+            i, fmt::format("\"{0}\" must not be negative, found {1}", timeKey, t.dump()));
+        return false;
+    }
+    std::vector<std::string> commandKeys;
+    for (auto it = entry.begin(); it != entry.end(); ++it)
+        if (it.key() != "at" && it.key() != "atReal") commandKeys.push_back(it.key());
+    if (commandKeys.empty()) {
+        error = EntryError(i, "no command");
+        return false;
+    }
+    for (const std::string& key : commandKeys) {
+        if (!KindOf(key)) {
+            error = EntryError(i, "unknown command \"" + key + "\"");
+            return false;
+        }
+    }
+    if (commandKeys.size() > 1) {
+        error = EntryError(
+            i, fmt::format("more than one command (\"{0}\")", fmt::join(commandKeys, "\", \"")));
+        return false;
+    }
+    cmd.kind = *KindOf(commandKeys[0]);
+    std::string reason = ReadValue(cmd, entry[commandKeys[0]]);
+    if (!reason.empty()) {
+        error = EntryError(i, reason);
+        return false;
+    }
+    return true;
+}
+
+bool BattleScript::Append(const nlohmann::ordered_json& entry, std::string& error) {
+    ScriptCommand cmd;
+    if (!ReadEntry(_commands.size(), entry, cmd, error)) return false;
+    _commands.push_back(std::move(cmd));
+    return true;
 }
 
 bool BattleScript::CheckNames(const Names& names, std::string& error) const {

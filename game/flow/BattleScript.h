@@ -77,6 +77,10 @@ public:
     static std::optional<BattleScript> Parse(const std::string& text, const std::string& file,
                                              std::string& error);
 
+    // Adds one entry at the end, read and checked as an entry of a script file is. False
+    // with the message a file would get when it is refused.
+    bool Append(const nlohmann::ordered_json& entry, std::string& error);
+
     // Every area and house name the commands use must exist on the loaded island.
     bool CheckNames(const Names& names, std::string& error) const;
 
@@ -93,6 +97,8 @@ public:
 
 private:
     std::string EntryError(size_t index, const std::string& reason) const;
+    bool ReadEntry(size_t index, const nlohmann::ordered_json& entry, ScriptCommand& cmd,
+                   std::string& error) const;
 
     std::string _file;
     std::vector<ScriptCommand> _commands;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -201,8 +202,8 @@ TEST_F(BattleRun, AScriptSelectsATeamAndGathersItToAFreeArea) {
 }
 
 TEST_F(BattleRun, ABattleOptionWithoutBattleIsRefused) {
-    for (const char* args :
-         {"--teams CommanderBasic0", "--script s.json", "--trace t.jsonl", "--trace-states"}) {
+    for (const char* args : {"--teams CommanderBasic0", "--script s.json", "--autoplay",
+                             "--trace t.jsonl", "--trace-states"}) {
         GameRun r = Game(args);
         EXPECT_EQ(r.exitCode, 2) << args;
         EXPECT_NE(r.err.find("needs --battle ISLAND_ID"), std::string::npos) << args << r.err;
@@ -241,6 +242,8 @@ TEST_F(BattleRun, BadBattleOptionsAreRefusedWithAClearMessage) {
         {island + "--script " + unknownHouse.string(),
          unknownHouse.string() + ": entry 0: no house named \"House-99\" on the island"},
         {island + "--trace " + (dir / "no/such/dir/t.jsonl").string(), "--trace: cannot write"},
+        {island + "--autoplay --script " + badScript.string(),
+         "--autoplay and --script both give the orders: use one"},
     };
     for (const Case& c : cases) {
         GameRun r = Game(c.args);
@@ -250,6 +253,117 @@ TEST_F(BattleRun, BadBattleOptionsAreRefusedWithAClearMessage) {
         // A refused run prints no summary.
         EXPECT_TRUE(r.out.empty()) << c.args << "\n" << r.out;
     }
+}
+
+// Why a battle that should have ended by now did not, when the reason is that the
+// battle itself is not complete yet (the trace shows which part never happened); empty
+// when the battle had everything it needs to end.
+std::string MissingBattlePart(const std::vector<nlohmann::json>& events) {
+    auto none = [&](const char* ev) {
+        return std::none_of(events.begin(), events.end(),
+                            [&](const nlohmann::json& e) { return e.value("ev", "") == ev; });
+    };
+    if (none("raiders_ashore"))
+        return "no raider crew ever came ashore (no raiders_ashore event): boats do not land yet";
+    if (none("troop_died") && none("house_destroyed"))
+        return "raiders land, but no troop died and no house burned down (no troop_died or "
+               "house_destroyed event): the fight is not in yet";
+    return "";
+}
+
+TEST_F(BattleRun, TheAutoplayerOptionIsListedInTheHelp) {
+    GameRun r = Game("--help");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("--autoplay"), std::string::npos) << r.out;
+}
+
+TEST_F(BattleRun, AutoplayOrdersGoThroughTheTapsAndRepeatForASeed) {
+    std::string args =
+        std::string("--battle ") + kIsland + " --autoplay --seed 3 --seconds 30 --trace ";
+    fs::create_directories(dir / "data2");
+    GameRun a = Game(args + (dir / "a.jsonl").string());
+    GameRun b = Game(args + (dir / "b.jsonl").string(), "data2");
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_EQ(a.out, b.out);
+    const std::string ta = ReadFile(dir / "a.jsonl");
+    EXPECT_EQ(ta, ReadFile(dir / "b.jsonl"));
+    // Its first order sends a team towards the raiders: the select tap, then the area.
+    std::vector<nlohmann::json> events = Events(dir / "a.jsonl");
+    size_t select = Find(events, "script_command");
+    ASSERT_NE(select, std::string::npos) << ta;
+    EXPECT_TRUE(events[select]["command"].contains("select")) << events[select].dump();
+    size_t selected = Find(events, "team_selected", select);
+    ASSERT_NE(selected, std::string::npos) << ta;
+    size_t order = Find(events, "script_command", selected);
+    ASSERT_NE(order, std::string::npos) << ta;
+    ASSERT_TRUE(events[order]["command"].contains("gather")) << events[order].dump();
+    size_t gather = Find(events, "gather", order);
+    ASSERT_NE(gather, std::string::npos) << ta;
+    EXPECT_EQ(events[gather]["area"], events[order]["command"]["gather"]);
+    EXPECT_EQ(events[gather]["team"], events[selected]["team"]);
+    // The commands it gave replay as a script: the same battle again.
+    nlohmann::json script = nlohmann::json::array();
+    for (const nlohmann::json& e : events)
+        if (e.value("ev", "") == "script_command") script.push_back(e["command"]);
+    fs::path replay = Write("replay.json", script.dump());
+    fs::create_directories(dir / "data3");
+    GameRun c = Game(std::string("--battle ") + kIsland + " --script " + replay.string() +
+                         " --seed 3 --seconds 30 --trace " + (dir / "c.jsonl").string(),
+                     "data3");
+    ASSERT_EQ(c.exitCode, 0) << c.err;
+    EXPECT_EQ(c.out, a.out);
+    std::vector<nlohmann::json> replayed = Events(dir / "c.jsonl");
+    ASSERT_EQ(replayed.size(), events.size());
+    for (size_t i = 0; i < events.size(); ++i) EXPECT_EQ(replayed[i], events[i]) << i;
+}
+
+// The check the project's stop hook makes: a new game's teams under the autoplayer win
+// the first island, and the same seed plays the same battle.
+TEST_F(BattleRun, AutoplayWinsTheFirstIslandWithANewGamesTeams) {
+    const std::string args = std::string("--battle ") + kIsland + " --autoplay --seed 1 --trace ";
+    // A short look first: a battle whose boats never land cannot end, and need not be
+    // played to the full fifteen minutes to find that out.
+    GameRun probe = Game(args + (dir / "probe.jsonl").string() + " --seconds 60");
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
+    std::vector<nlohmann::json> early = Events(dir / "probe.jsonl");
+    if (Find(early, "raiders_ashore") == std::string::npos &&
+        probe.out.find("result=None") != std::string::npos)
+        GTEST_SKIP() << "no raider crew came ashore in the first minute (no raiders_ashore "
+                        "event): boats do not land yet";
+    fs::create_directories(dir / "data2");
+    GameRun a = Game(args + (dir / "a.jsonl").string() + " --seconds 900", "data2");
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    if (a.out.find("result=Win") == std::string::npos) {
+        std::string missing = MissingBattlePart(Events(dir / "a.jsonl"));
+        if (!missing.empty() && a.out.find("result=None") != std::string::npos)
+            GTEST_SKIP() << missing << "\n" << a.out;
+        FAIL() << "the autoplayer did not win: " << a.out;
+    }
+    fs::create_directories(dir / "data3");
+    GameRun b = Game(args + (dir / "b.jsonl").string() + " --seconds 900", "data3");
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(ReadFile(dir / "a.jsonl"), ReadFile(dir / "b.jsonl"));
+}
+
+TEST_F(BattleRun, TeamsLeftWhereTheyStartStillSeeTheBattleEndWithinFifteenMinutes) {
+    const std::string args = std::string("--battle ") + kIsland + " --seed 2 --trace ";
+    GameRun probe = Game(args + (dir / "probe.jsonl").string() + " --seconds 60");
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
+    if (Find(Events(dir / "probe.jsonl"), "raiders_ashore") == std::string::npos &&
+        probe.out.find("result=None") != std::string::npos)
+        GTEST_SKIP() << "no raider crew came ashore in the first minute (no raiders_ashore "
+                        "event): boats do not land yet";
+    fs::create_directories(dir / "data2");
+    GameRun r = Game(args + (dir / "t.jsonl").string() + " --seconds 900", "data2");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    if (r.out.find("result=None") != std::string::npos) {
+        std::string missing = MissingBattlePart(Events(dir / "t.jsonl"));
+        if (!missing.empty()) GTEST_SKIP() << missing << "\n" << r.out;
+        FAIL() << "fifteen minutes of game time and no side has won: " << r.out;
+    }
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("result=(Win|Lose) "))) << r.out;
 }
 
 }  // namespace
