@@ -38,6 +38,11 @@ public:
     tw::Text* itemCountTxt() const { return _itemCountTxt; }
     tw::UIRect* flag() const { return _flag; }
     CommanderUI* commanderUI() const { return _commanderUI; }
+    tw::Image* skillFillImg() const { return _skillFillImg; }
+    tw::Image* itemFillImg() const { return _itemFillImg; }
+    const std::vector<tw::Image*>& recoverImages() const { return _recoverImgs; }
+    const std::vector<tw::Image*>& skillImages() const { return _skillImgs; }
+    const std::vector<tw::Image*>& itemImages() const { return _itemImgs; }
 
     void Update() override;
     void Serialize(tw::Archive& ar) override;

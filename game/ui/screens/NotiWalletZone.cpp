@@ -33,9 +33,18 @@ void NotiWalletZone::OnWalletChanged() {
     if (_gemTxt) _gemTxt->SetText(std::to_string(inventory[CurrencyID::Gem]));
 }
 
+std::string NotiWalletZone::coinText() const {
+    return _coinTxt ? _coinTxt->text() : std::string();
+}
+
+std::string NotiWalletZone::gemText() const {
+    return _gemTxt ? _gemTxt->text() : std::string();
+}
+
 void NotiWalletZone::OnEnable() {
     if (!_onWalletChange)
-        _onWalletChange = Orvel::Util::MakeEventCallback([this](const std::any&) { OnWalletChanged(); });
+        _onWalletChange =
+            Orvel::Util::MakeEventCallback([this](const std::any&) { OnWalletChanged(); });
     if (!_registered) {
         Orvel::Util::EventDispatcher::RegisterListener(EventID::CurrencyChange, _onWalletChange);
         _registered = true;

@@ -6,6 +6,8 @@
 
 #include "engine/core/Component.h"
 
+#include <string>
+
 namespace tw {
 class Text;
 }
@@ -18,6 +20,9 @@ public:
     void Setup(NotiWindow* owner);
     void SetVisible(bool isVisible);
     void OnWalletChanged();
+    // What the zone shows (tests).
+    std::string coinText() const;
+    std::string gemText() const;
 
     void OnEnable() override;
     void OnDisable() override;
