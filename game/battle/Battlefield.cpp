@@ -29,6 +29,7 @@
 #include "flow/LayerHelper.h"
 #include "flow/Wingman.h"
 #include "troops/Defender.h"
+#include "troops/projectiles/ProjectileTemplates.h"
 #include "ui/screens/UIManager.h"
 
 #include <algorithm>
@@ -104,6 +105,9 @@ tw::Task<> Battlefield::PrepareBattle(IslandMetadata* islandMetadata) {
     _attackSide = std::make_unique<::AttackSide>();
     co_await _defenseSide->PrepareBattle(this, _island);
     co_await _attackSide->PrepareBattle(this, _island);
+    // Shots, torches and mines are taken from their pools at once during the fight.
+    if (config && _gameManager->Wingman())
+        co_await ProjectileTemplates::LoadAll(*_gameManager->Wingman()->assetLoader(), *config);
 
     _island->RequestShowGatherArea(false);
     _selectTeam = nullptr;

@@ -20,10 +20,15 @@
 #include <vector>
 
 void EffectHelper::RuntimeSetup() {
+    _config = nullptr;
+    if (!Config()) tw::LogError("EffectHelper.RuntimeSetup: no effects configuration");
+}
+
+const EffectsConfig* EffectHelper::Config() {
+    if (_config) return _config;
     GameManager* gm = GameManager::Ins();
     const GameConfig* config = gm ? gm->Config() : nullptr;
-    _config = config ? config->EffectsConfig() : nullptr;
-    if (!_config) tw::LogError("EffectHelper.RuntimeSetup: no effects configuration");
+    return config ? config->EffectsConfig() : nullptr;
 }
 
 tw::Transform* EffectHelper::EffectsHolder() {

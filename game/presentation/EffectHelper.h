@@ -21,8 +21,11 @@ class EffectHelper {
 public:
     // Takes the effects configuration of the game configuration.
     static void RuntimeSetup();
+    // A configuration given here (tests, tools) is used instead of the game's.
     static void RuntimeSetup(const EffectsConfig* config) { _config = config; }
-    static const EffectsConfig* Config() { return _config; }
+    // The given configuration, else the live game configuration's: never one that went
+    // away with an earlier game manager.
+    static const EffectsConfig* Config();
 
     // Under the battlefield's effects holder (none outside a battle).
     static EffectUnit* PlayVFX(const EffectUnitConfig& unitConfig, glm::vec3 source);

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -97,6 +101,20 @@ std::vector<std::string> EveryGameKey() {
             keys.push_back(K::ItemLevelInfo(id, level));
     }
     for (TutorialID id : EnumValues<TutorialID>()) keys.push_back(K::TutorialMessage(id));
+    // The screens ask for their texts by the term keys their layouts name.
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::filesystem::path(TW_CONTENT_DIR) / "ui")) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string s = text.str();
+        const std::string marker = "\"term\": \"";
+        for (size_t at = s.find(marker); at != std::string::npos; at = s.find(marker, at + 1)) {
+            const size_t start = at + marker.size();
+            keys.push_back(s.substr(start, s.find('"', start) - start));
+        }
+    }
     return keys;
 }
 
