@@ -314,17 +314,45 @@ def deploy():
                               "ui/deploy")]))
 
 
+# Windows of each group, in showing order: (WindowID value, layout name). Screens written
+# in a module of tools/ui_layouts/ add theirs through register().
+GROUPS = {0: [(100, "home")],
+          1: [(1100, "deploy"), (1200, "battle"), (1300, "win"), (1400, "lose"), (1500, "pause")],
+          2: [(2100, "noti"), (2300, "load")]}
+
+
+def register(group, window_id, name):
+    """Places a window (its layout at content/ui/windows/NAME.template.json) in a group:
+    0 home, 1 battle, 2 overlay. A window registered again replaces the earlier entry."""
+    for g in GROUPS.values():
+        g[:] = [(w, n) for w, n in g if w != window_id]
+    GROUPS[group].append((window_id, name))
+
+
 def setting():
     groups = {"m_keys": [0, 1, 2],
-              "m_values": [{"windows": [100]},
-                           {"windows": [1100, 1200, 1300, 1400, 1500]},
-                           {"windows": [2100, 2300]}]}
-    windows = [(100, "home"), (1100, "deploy"), (1200, "battle"), (1300, "win"), (1400, "lose"),
-               (1500, "pause"), (2100, "noti"), (2300, "load")]
+              "m_values": [{"windows": [w for w, _ in sorted(GROUPS[g])]} for g in (0, 1, 2)]}
+    windows = sorted(w for g in GROUPS.values() for w in g)
     write("config/ui-setting.json",
           {"groupsConfig": groups,
            "windowsConfig": {"m_keys": [k for k, _ in windows],
                              "m_values": [{"window": f"ui/windows/{n}.template.json"} for _, n in windows]}})
+
+
+def load_modules():
+    """Each tools/ui_layouts/*.py defines write_layouts(api), api being this module."""
+    import importlib.util
+    import sys
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ui_layouts")
+    if not os.path.isdir(folder):
+        return
+    for name in sorted(os.listdir(folder)):
+        if not name.endswith(".py") or name.startswith("_"):
+            continue
+        spec = importlib.util.spec_from_file_location("ui_layouts_" + name[:-3], os.path.join(folder, name))
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        module.write_layouts(sys.modules[__name__])
 
 
 def main():
@@ -335,6 +363,7 @@ def main():
     pause_window()
     win_lose()
     deploy()
+    load_modules()
     setting()
 
 
