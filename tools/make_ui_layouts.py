@@ -349,9 +349,10 @@ def load_modules():
     for name in sorted(os.listdir(folder)):
         if not name.endswith(".py") or name.startswith("_"):
             continue
-        spec = importlib.util.spec_from_file_location("ui_layouts_" + name[:-3], os.path.join(folder, name))
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        loader = importlib.util.spec_from_file_location("ui_layouts_" + name[:-3],
+                                                        os.path.join(folder, name))
+        module = importlib.util.module_from_spec(loader)
+        loader.loader.exec_module(module)
         module.write_layouts(sys.modules[__name__])
 
 
