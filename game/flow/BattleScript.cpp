@@ -29,15 +29,29 @@ const char* CommandName(ScriptCommand::Kind kind) {
             return "speed";
         case ScriptCommand::Kind::Pause:
             return "pause";
+        case ScriptCommand::Kind::Press:
+            return "press";
+        case ScriptCommand::Kind::TapScreen:
+            return "tapScreen";
+        case ScriptCommand::Kind::Drag:
+            return "drag";
+        case ScriptCommand::Kind::Screenshot:
+            return "screenshot";
     }
     return "?";
 }
 
 std::optional<ScriptCommand::Kind> KindOf(const std::string& key) {
     using K = ScriptCommand::Kind;
-    for (K k : {K::Select, K::Gather, K::Skill, K::Item, K::Recover, K::Tap, K::Speed, K::Pause})
+    for (K k : {K::Select, K::Gather, K::Skill, K::Item, K::Recover, K::Tap, K::Speed, K::Pause,
+                K::Press, K::TapScreen, K::Drag, K::Screenshot})
         if (key == CommandName(k)) return k;
     return std::nullopt;
+}
+
+std::optional<glm::vec2> ScreenPoint(const nlohmann::ordered_json& v) {
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return std::nullopt;
+    return glm::vec2(v[0].get<float>(), v[1].get<float>());
 }
 
 // The reason the value does not fit the command, or "" when it fits.
@@ -79,6 +93,29 @@ std::string ReadValue(ScriptCommand& cmd, const nlohmann::ordered_json& v) {
         case K::Pause: {
             if (!v.is_boolean()) return "\"pause\" needs true or false, found " + v.dump();
             cmd.on = v.get<bool>();
+            return "";
+        }
+        case K::Press:
+        case K::Screenshot: {
+            if (!v.is_string() || v.get<std::string>().empty())
+                return "\"" + name + "\" needs " +
+                       (cmd.kind == K::Press ? "a UI object path" : "a file name") + ", found " +
+                       v.dump();
+            cmd.target = v.get<std::string>();
+            return "";
+        }
+        case K::TapScreen: {
+            auto p = ScreenPoint(v);
+            if (!p) return "\"tapScreen\" needs a window point [x, y], found " + v.dump();
+            cmd.from = *p;
+            return "";
+        }
+        case K::Drag: {
+            auto a = v.is_array() && v.size() == 2 ? ScreenPoint(v[0]) : std::nullopt;
+            auto b = v.is_array() && v.size() == 2 ? ScreenPoint(v[1]) : std::nullopt;
+            if (!a || !b) return "\"drag\" needs two window points [[x0, y0], [x1, y1]], found " + v.dump();
+            cmd.from = *a;
+            cmd.to = *b;
             return "";
         }
     }
@@ -163,7 +200,8 @@ bool BattleScript::ReadEntry(size_t i, const nlohmann::ordered_json& entry, Scri
     }
     std::vector<std::string> commandKeys;
     for (auto it = entry.begin(); it != entry.end(); ++it)
-        if (it.key() != "at" && it.key() != "atReal") commandKeys.push_back(it.key());
+        if (it.key() != "at" && it.key() != "atReal" && it.key() != "seconds")
+            commandKeys.push_back(it.key());
     if (commandKeys.empty()) {
         error = EntryError(i, "no command");
         return false;
@@ -184,6 +222,21 @@ bool BattleScript::ReadEntry(size_t i, const nlohmann::ordered_json& entry, Scri
     if (!reason.empty()) {
         error = EntryError(i, reason);
         return false;
+    }
+    // How long a drag lasts; no other command takes it.
+    if (entry.contains("seconds")) {
+        const nlohmann::ordered_json& d = entry["seconds"];
+        if (cmd.kind != ScriptCommand::Kind::Drag) {
+            error = EntryError(i, "\"seconds\" belongs to a \"drag\"");
+            return false;
+        }
+        if (!d.is_number() || !(d.get<double>() > 0.0) || !std::isfinite(d.get<double>())) {
+            error = EntryError(i, "\"seconds\" needs a positive number, found " + d.dump());
+            return false;
+        }
+        cmd.seconds = d.get<double>();
+    } else if (cmd.kind == ScriptCommand::Kind::Drag) {
+        cmd.seconds = 0.25;
     }
     return true;
 }
@@ -224,6 +277,10 @@ bool BattleScript::CheckNames(const Names& names, std::string& error) const {
             case K::Tap:
             case K::Speed:
             case K::Pause:
+            case K::Press:
+            case K::TapScreen:
+            case K::Drag:
+            case K::Screenshot:
                 break;
         }
     }
@@ -241,6 +298,7 @@ void BattleScript::Update(double gameSeconds, double realSeconds, ScriptInput& i
         input.TapTarget(cmd.target);
     }
     while (_next < _commands.size()) {
+        if (realSeconds < _busyUntilReal) return;
         const ScriptCommand& cmd = _commands[_next];
         if ((cmd.real ? realSeconds : gameSeconds) < cmd.at) return;
         const size_t index = _next++;
@@ -273,6 +331,23 @@ void BattleScript::Update(double gameSeconds, double realSeconds, ScriptInput& i
                 break;
             case K::Pause:
                 input.SetPause(cmd.on);
+                break;
+            case K::Press: {
+                std::string why;
+                if (!input.PressUI(cmd.target, why))
+                    tw::LogError("{0}: entry {1}: cannot press: {2}", _file, index, why);
+                break;
+            }
+            case K::TapScreen:
+                input.TapScreen(cmd.from);
+                break;
+            case K::Drag:
+                input.DragScreen(cmd.from, cmd.to, cmd.seconds);
+                // The finger lifts a frame after the drag's time.
+                _busyUntilReal = realSeconds + cmd.seconds + 2.0 / 60.0;
+                return;
+            case K::Screenshot:
+                input.Screenshot(cmd.target);
                 break;
         }
     }

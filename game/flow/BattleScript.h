@@ -20,15 +20,22 @@
 #include <vector>
 
 struct ScriptCommand {
-    enum class Kind { Select, Gather, Skill, Item, Recover, Tap, Speed, Pause };
+    enum class Kind {
+        Select, Gather, Skill, Item, Recover, Tap, Speed, Pause,
+        // Screen commands, for window runs: through the real pointer input and UI.
+        Press, TapScreen, Drag, Screenshot
+    };
 
     Kind kind = Kind::Tap;
     double at = 0.0;
     // `at` counts unscaled seconds (the entry said "atReal").
     bool real = false;
     int slot = 0;          // Select
-    std::string target;    // Gather, Skill, Item, Recover: a scene object name
+    std::string target;    // Gather, Skill, Item, Recover: a scene object name; Press: a UI
+                           // object path; Screenshot: the file
     glm::vec3 point{0.f};  // Tap
+    glm::vec2 from{0.f}, to{0.f};  // TapScreen (from), Drag: window pixels, y down
+    double seconds = 0.0;          // Drag
     bool on = false;       // Speed (double speed on), Pause
     // The entry as written, for the trace.
     nlohmann::ordered_json source;
@@ -54,6 +61,16 @@ public:
     virtual bool PressButton(ScriptCommand::Kind kind) = 0;
     virtual void SetDoubleSpeed(bool on) = 0;
     virtual void SetPause(bool on) = 0;
+    // Screen commands. Press taps the centre of the UI object at that path below the UI
+    // frame; false with the reason when it is missing or hidden.
+    virtual bool PressUI(const std::string& path, std::string& why) {
+        why = "no screen here for \"" + path + "\"";
+        return false;
+    }
+    virtual void TapScreen(glm::vec2) {}
+    // A finger from one point to the other over that many seconds.
+    virtual void DragScreen(glm::vec2, glm::vec2, double) {}
+    virtual void Screenshot(const std::string&) {}
 };
 
 class BattleScript {
@@ -107,4 +124,6 @@ private:
     // (Update calls) left until that tap.
     std::optional<size_t> _pendingTarget;
     int _pendingFrames = 0;
+    // A drag holds the next commands until its finger has lifted.
+    double _busyUntilReal = 0.0;
 };

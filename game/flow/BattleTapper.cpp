@@ -16,6 +16,17 @@
 #include "troops/DefenderCommander.h"
 #include "troops/Troop.h"
 
+#include "engine/base/Time.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/render/WindowApp.h"
+#include "engine/ui/UIRect.h"
+#include "ui/framework/UIFrame.h"
+#include "ui/screens/UIManager.h"
+
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -137,4 +148,54 @@ void BattleTapper::SetPause(bool on) {
     GameManager* gm = GameManager::Ins();
     if (gm && gm->Wingman())
         gm->Wingman()->timeScale()->TurnAffect(TimescaleService::AffectID::Pause, on);
+}
+
+namespace {
+
+// One finger for every screen command of the run, fed to the input at the start of the
+// frames it is queued on, like the window's own events.
+tw::ScriptedInput& Finger() {
+    static tw::ScriptedInput* finger = [] {
+        auto* f = new tw::ScriptedInput();
+        f->Attach();
+        return f;
+    }();
+    return *finger;
+}
+
+}  // namespace
+
+bool BattleTapper::PressUI(const std::string& path, std::string& why) {
+    GameManager* gm = GameManager::Ins();
+    Orvel::LumoUI::UIFrame* frame = gm && gm->UIManager() ? gm->UIManager()->frame() : nullptr;
+    tw::Transform* found = frame ? frame->transform().Find(path) : nullptr;
+    if (!found) {
+        why = "no UI object \"" + path + "\" below the UI frame";
+        return false;
+    }
+    if (!found->gameObject().activeInHierarchy()) {
+        why = "UI object \"" + path + "\" is hidden";
+        return false;
+    }
+    tw::UIRect* rect = found->gameObject().GetComponent<tw::UIRect>();
+    if (!rect) {
+        why = "\"" + path + "\" is not a UI element";
+        return false;
+    }
+    const tw::Box2 box = rect->screenRect();
+    TapScreen((box.min + box.max) * 0.5f);
+    return true;
+}
+
+void BattleTapper::TapScreen(glm::vec2 point) {
+    Finger().Tap(tw::Time::frameCount() + 1, point);
+}
+
+void BattleTapper::DragScreen(glm::vec2 from, glm::vec2 to, double seconds) {
+    const int steps = std::max(1, static_cast<int>(std::lround(seconds * 60.0)));
+    Finger().Drag(tw::Time::frameCount() + 1, from, to, steps);
+}
+
+void BattleTapper::Screenshot(const std::string& file) {
+    tw::WindowApp::RequestScreenshot(file);
 }

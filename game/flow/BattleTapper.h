@@ -33,6 +33,10 @@ public:
     bool PressButton(ScriptCommand::Kind kind) override;
     void SetDoubleSpeed(bool on) override;
     void SetPause(bool on) override;
+    bool PressUI(const std::string& path, std::string& why) override;
+    void TapScreen(glm::vec2 point) override;
+    void DragScreen(glm::vec2 from, glm::vec2 to, double seconds) override;
+    void Screenshot(const std::string& file) override;
 
 private:
     static Battlefield* battlefield();

@@ -9,6 +9,7 @@
 #include "config/AudioConfig.h"
 #include "config/GameConfig.h"
 #include "flow/AudioService.h"
+#include "flow/BattleTapper.h"
 #include "flow/GameManager.h"
 #include "flow/Shortcut.h"
 #include "ui/framework/Group.h"
@@ -16,9 +17,12 @@
 #include "engine/core/Archive.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UIRect.h"
 #include "engine/ui/UITweens.h"
+
+#include <SDL_keycode.h>
 
 void BattleWindow::Serialize(tw::Archive& ar) {
     Window::Serialize(ar);
@@ -83,6 +87,29 @@ void BattleWindow::PauseBtnPressed() {
     const GameConfig* config = Shortcut::Config();
     AudioService* audio = Shortcut::Audio();
     if (config && audio && config->Audio()) audio->PlaySound(config->Audio()->sound.ui.CommonBtn());
+}
+
+void BattleWindow::Update() {
+    Orvel::LumoUI::Group* group = Owner();
+    auto* pause = group ? group->GetWindow<Orvel::LumoUI::Window>(WindowID::Pause) : nullptr;
+    const bool paused = pause && pause->IsOpen();
+    if (tw::Input::GetKeyDown(SDLK_ESCAPE)) {
+        if (paused)
+            group->HideWindow(WindowID::Pause);
+        else
+            PauseBtnPressed();
+        return;
+    }
+    if (paused) return;
+    BattleTapper tapper;
+    constexpr int kSlotKeys[] = {SDLK_1, SDLK_2, SDLK_3, SDLK_4};
+    for (int slot = 0; slot < 4; ++slot)
+        if (tw::Input::GetKeyDown(kSlotKeys[slot])) tapper.SelectSlot(slot);
+    // The buttons act only for a selected team, as their taps do.
+    if (!_commandZone || !_commandZone->gameObject().activeSelf()) return;
+    if (tw::Input::GetKeyDown(SDLK_r)) _commandZone->RecoverBtnPressed();
+    if (tw::Input::GetKeyDown(SDLK_s)) _commandZone->SkillBtnPressed();
+    if (tw::Input::GetKeyDown(SDLK_i)) _commandZone->ItemBtnPressed();
 }
 
 void BattleWindow::OnDestroy() {

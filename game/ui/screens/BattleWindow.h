@@ -35,6 +35,9 @@ public:
     tw::UIRect* notiZone() const { return _notiZone; }
     tw::Button* pauseBtn() const { return _pauseBtn; }
 
+    // Desktop keys beside touch: Esc opens and closes the pause window, 1 to 4 select the
+    // team of that deploy slot, R, S and I press recover, skill and item.
+    void Update() override;
     void OnDestroy() override;
     void Serialize(tw::Archive& ar) override;
 

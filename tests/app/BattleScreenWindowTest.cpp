@@ -1,0 +1,137 @@
+// Part of a battle played in the real window through screen input: a team selected (the
+// command zone comes up and the battle slows down), sent to an area, a slide that turns
+// the camera, the pause window opened and closed with its buttons. Screenshots of each
+// step are compared for what a player must see.
+#include "RunCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
+};
+
+Image Load(const fs::path& file) {
+    Image img;
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    if (!loaded) return img;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) return img;
+    img.w = s->w;
+    img.h = s->h;
+    img.rgba.resize(size_t(s->w) * size_t(s->h) * 4);
+    for (int y = 0; y < s->h; ++y)
+        std::memcpy(&img.rgba[size_t(y) * size_t(s->w) * 4],
+                    static_cast<const uint8_t*>(s->pixels) + y * s->pitch, size_t(s->w) * 4);
+    SDL_FreeSurface(s);
+    return img;
+}
+
+// Share of pixels in the box (fractions of the image) that differ clearly between two shots.
+double Changed(const Image& a, const Image& b, double x0, double y0, double x1, double y1) {
+    int changed = 0, total = 0;
+    for (int y = int(y0 * a.h); y < int(y1 * a.h); y += 2)
+        for (int x = int(x0 * a.w); x < int(x1 * a.w); x += 2) {
+            const uint8_t* p = a.at(x, y);
+            const uint8_t* q = b.at(x, y);
+            const int d = std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+            changed += d > 60;
+            ++total;
+        }
+    return total ? double(changed) / total : 0.0;
+}
+
+double Brightness(const Image& a, double x0, double y0, double x1, double y1) {
+    double sum = 0;
+    int n = 0;
+    for (int y = int(y0 * a.h); y < int(y1 * a.h); y += 2)
+        for (int x = int(x0 * a.w); x < int(x1 * a.w); x += 2) {
+            const uint8_t* p = a.at(x, y);
+            sum += (p[0] + p[1] + p[2]) / 3.0;
+            ++n;
+        }
+    return n ? sum / n : 0.0;
+}
+
+}  // namespace
+
+TEST(BattleScreenWindow, ATeamIsSelectedSentTheCameraTurnedAndThePauseOpenedAndClosed) {
+    const fs::path dir = fs::temp_directory_path() / ("tidewatch-screen-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto shot = [&](const char* name) { return (dir / name).string(); };
+    nlohmann::json script = nlohmann::json::array({
+        {{"atReal", 1.0}, {"screenshot", shot("before.png")}},
+        {{"atReal", 1.3}, {"select", 0}},
+        {{"atReal", 1.8}, {"screenshot", shot("selected.png")}},
+        {{"atReal", 2.0}, {"gather", "Area-2-2"}},
+        {{"atReal", 2.6}, {"drag", {{150, 120}, {470, 120}}}, {"seconds", 0.5}},
+        {{"atReal", 3.6}, {"screenshot", shot("turned.png")}},
+        {{"atReal", 3.8}, {"press", "Battle/BattleWindow/Pause"}},
+        {{"atReal", 4.3}, {"screenshot", shot("paused.png")}},
+        {{"atReal", 4.5}, {"press", "Battle/PauseWindow/Panel/Resume"}},
+        {{"atReal", 5.0}, {"screenshot", shot("resumed.png")}},
+    });
+    std::ofstream(dir / "script.json") << script.dump(2);
+    const std::string cmd =
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
+        std::string(TW_TIDEWATCH_EXE) + " --battle c1-island-01 --seed 3 --seconds 30 --size 640x360" +
+        " --data-dir " + (dir / "data").string() + " --script " + (dir / "script.json").string() +
+        " --trace " + (dir / "trace.jsonl").string() + " 2>&1";
+    apptest::CommandResult run = apptest::RunCommand(cmd);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(run.out.find("cannot press"), std::string::npos) << run.out;
+
+    // The trace: the selection slowed the battle down, the team was sent, the pause paused.
+    std::ifstream traceIn(dir / "trace.jsonl");
+    std::vector<nlohmann::json> events;
+    for (std::string line; std::getline(traceIn, line);)
+        if (auto e = nlohmann::json::parse(line, nullptr, false); !e.is_discarded()) events.push_back(e);
+    auto count = [&](const std::string& ev) {
+        return std::count_if(events.begin(), events.end(), [&](const nlohmann::json& e) { return e["ev"] == ev; });
+    };
+    EXPECT_GE(count("team_selected"), 1);
+    EXPECT_GE(count("gather"), 1);
+    bool slowed = false;
+    for (const auto& e : events)
+        if (e["ev"] == "time_scale" && e.contains("scale") && e["scale"].is_number() &&
+            std::abs(e["scale"].get<double>() - 0.1) < 1e-6)
+            slowed = true;
+    EXPECT_TRUE(slowed) << "a selected team slows the battle to a tenth";
+
+    const Image before = Load(dir / "before.png"), selected = Load(dir / "selected.png"),
+                turned = Load(dir / "turned.png"), paused = Load(dir / "paused.png"),
+                resumed = Load(dir / "resumed.png");
+    ASSERT_GT(before.w, 0);
+    ASSERT_EQ(selected.w, before.w);
+    ASSERT_EQ(turned.w, before.w);
+    ASSERT_EQ(paused.w, before.w);
+    ASSERT_EQ(resumed.w, before.w);
+    // The command zone rises in the bottom right corner.
+    EXPECT_GT(Changed(before, selected, 0.5, 0.72, 1.0, 1.0), 0.15);
+    // A slide across the screen turns the whole view.
+    EXPECT_GT(Changed(selected, turned, 0.1, 0.1, 0.9, 0.7), 0.2);
+    // The pause window darkens the battle behind its panel, and goes again.
+    EXPECT_LT(Brightness(paused, 0.0, 0.0, 0.2, 0.6), Brightness(turned, 0.0, 0.0, 0.2, 0.6) * 0.75);
+    EXPECT_GT(Changed(paused, resumed, 0.35, 0.3, 0.65, 0.7), 0.3);
+    fs::remove_all(dir);
+}
