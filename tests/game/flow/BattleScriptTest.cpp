@@ -44,6 +44,19 @@ public:
     }
     void SetDoubleSpeed(bool on) override { calls.push_back(on ? "speed 2" : "speed 1"); }
     void SetPause(bool on) override { calls.push_back(on ? "pause on" : "pause off"); }
+    bool PressUI(const std::string& path, std::string& why) override {
+        calls.push_back("press " + path);
+        why = "hidden";
+        return path != "Hidden";
+    }
+    void TapScreen(glm::vec2 p) override {
+        calls.push_back("screen " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
+    }
+    void DragScreen(glm::vec2 a, glm::vec2 b, double seconds) override {
+        calls.push_back("drag " + std::to_string(int(a.x)) + ">" + std::to_string(int(b.x)) + " " +
+                        std::to_string(int(seconds * 10)));
+    }
+    void Screenshot(const std::string& file) override { calls.push_back("shot " + file); }
 };
 
 BattleScript MustParse(const std::string& text) {
@@ -121,6 +134,18 @@ TEST(BattleScript, BadScriptsAreRefusedWithTheEntryAndTheReason) {
         {R"([{"at": 1, "speed": 3}])",
          "s.json: entry 0: \"speed\" needs 2 (double speed) or 1 (normal), found 3"},
         {R"([{"at": 1, "pause": 1}])", "s.json: entry 0: \"pause\" needs true or false, found 1"},
+        {R"([{"atReal": 1, "press": ""}])",
+         "s.json: entry 0: \"press\" needs a UI object path, found \"\""},
+        {R"([{"atReal": 1, "tapScreen": [1, 2, 3]}])",
+         "s.json: entry 0: \"tapScreen\" needs a window point [x, y], found [1,2,3]"},
+        {R"([{"atReal": 1, "drag": [[1, 2]]}])",
+         "s.json: entry 0: \"drag\" needs two window points [[x0, y0], [x1, y1]], found [[1,2]]"},
+        {R"([{"atReal": 1, "drag": [[1, 2], [3, 4]], "seconds": 0}])",
+         "s.json: entry 0: \"seconds\" needs a positive number, found 0"},
+        {R"([{"atReal": 1, "tapScreen": [1, 2], "seconds": 1}])",
+         "s.json: entry 0: \"seconds\" belongs to a \"drag\""},
+        {R"([{"atReal": 1, "screenshot": 5}])",
+         "s.json: entry 0: \"screenshot\" needs a file name, found 5"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -133,6 +158,25 @@ TEST(BattleScript, BadScriptsAreRefusedWithTheEntryAndTheReason) {
     // Beyond a double's range nlohmann throws out_of_range, which used to escape Parse.
     EXPECT_FALSE(BattleScript::Parse("[{\"at\": 1e999, \"select\": 0}]", "s.json", error));
     EXPECT_EQ(error.rfind("s.json: not valid JSON", 0), 0u) << error;
+}
+
+TEST(BattleScript, ScreenCommandsGoThroughTheScreenAndADragHoldsTheNextUntilItEnds) {
+    BattleScript script = MustParse(R"([
+        {"atReal": 0, "press": "Battle/BattleWindow/Pause"}, {"atReal": 0, "press": "Hidden"},
+        {"atReal": 0, "tapScreen": [10, 20]}, {"atReal": 0, "drag": [[5, 5], [50, 5]], "seconds": 0.5},
+        {"atReal": 0, "screenshot": "a.png"}])");
+    RecordingInput input;
+    tw::LogCapture log;
+    script.Update(0, 0, input, nullptr);
+    EXPECT_EQ(input.calls, (std::vector<std::string>{"press Battle/BattleWindow/Pause", "press Hidden",
+                                                     "screen 10,20", "drag 5>50 5"}));
+    EXPECT_TRUE(log.Contains(tw::LogLevel::Error, "s.json: entry 1: cannot press: hidden"));
+    // Still dragging: the screenshot waits until the finger has lifted.
+    script.Update(0, 0.4, input, nullptr);
+    EXPECT_EQ(input.calls.size(), 4u);
+    script.Update(0, 0.6, input, nullptr);
+    EXPECT_EQ(input.calls.back(), "shot a.png");
+    EXPECT_TRUE(script.finished());
 }
 
 TEST(BattleScript, AnUnreadableFileIsRefusedByName) {
