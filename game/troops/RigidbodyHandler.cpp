@@ -1,13 +1,12 @@
 #include "troops/RigidbodyHandler.h"
 
+#include "engine/base/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/nav/NavMesh.h"
 #include "util/NavMeshUtil.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 void RigidbodyHandler::Setup(MoveOwner* troop, tw::Rigidbody* rigidbody, const Key& troopKey) {
     _troop = troop;
@@ -29,6 +28,7 @@ void RigidbodyHandler::TakeForce(const Key& key, glm::vec3 sourcePosition, float
     if (!_troopKey || *_troopKey != key) return;
     _isSimulating = true;
     _onBoatBudge = false;
+    _restSeconds = 0.f;
     _onBoat = _troop->MoverOnBoat();
     const glm::vec3 impulse =
         PushImpulse(_troop->MoverTransform().position(), sourcePosition, force, extraAlpha);
@@ -54,13 +54,12 @@ void RigidbodyHandler::SetRigidbodyActive(const Key& key, bool isActive) {
 void RigidbodyHandler::OnUpdate(bool /*allowHeavyTask*/) {
     if (!_isSimulating) return;
     const glm::vec3 at = _rigidbody->position();
-    if (std::getenv("TW_DBG_RB")) { static int n=0; if(++n%50==0){ auto v=_rigidbody->velocity(); std::fprintf(stderr,"RBDBG %s at %.2f %.2f %.2f v %.3f %.3f %.3f sleep %d sim %d kin %d onboat %d\n", _troop->MoverName().c_str(), at.x,at.y,at.z,v.x,v.y,v.z,(int)_rigidbody->IsSleeping(),(int)_rigidbody->simulated(),(int)_rigidbody->isKinematic(),(int)_onBoat);} }
     if (at.y < _seaLevel - 2.f) {
         EndPush();
         _troop->PlaySeaSplash({at.x, _seaLevel, at.z});
         return;
     }
-    if (_rigidbody->IsSleeping()) {
+    if (_rigidbody->IsSleeping() || RestsOnItsOwn()) {
         EndPush();
         return;
     }
@@ -87,6 +86,22 @@ bool RigidbodyHandler::IsOnWalkableGround(glm::vec3 position) {
     const glm::vec2 across{hit.position.x - position.x, hit.position.z - position.z};
     return glm::dot(across, across) <= kOnMeshRadius * kOnMeshRadius &&
            std::abs(hit.position.y - position.y) <= kOnMeshHeight;
+}
+
+bool RigidbodyHandler::RestsOnItsOwn() {
+    // The physics engine puts bodies to sleep by islands, and a kinematic body touching one
+    // (a neighbour walking by its agent, a boat) keeps it awake however still it lies. The
+    // body's own sleep test: both speeds below the one its threshold gives, for the rest
+    // time the engine itself waits.
+    const float sleepSpeed2 = 2.f * _rigidbody->sleepThreshold();
+    const glm::vec3 v = _rigidbody->velocity();
+    const glm::vec3 w = _rigidbody->angularVelocity();
+    if (glm::dot(v, v) >= sleepSpeed2 || glm::dot(w, w) >= sleepSpeed2) {
+        _restSeconds = 0.f;
+        return false;
+    }
+    _restSeconds += tw::Time::deltaTime();
+    return _restSeconds >= kRestSeconds;
 }
 
 void RigidbodyHandler::EndPush() {

@@ -42,7 +42,11 @@ public:
 
     MoveEvent onRigidbodyStop;
 
+    // How long a body must lie still before it counts as asleep (game seconds).
+    static constexpr float kRestSeconds = 0.5f;
+
 private:
+    bool RestsOnItsOwn();
     void EndPush();
 
     MoveOwner* _troop = nullptr;
@@ -53,4 +57,5 @@ private:
     bool _isSimulating = false;
     bool _onBoat = false;
     bool _onBoatBudge = false;
+    float _restSeconds = 0.f;
 };

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -95,6 +96,8 @@ void AttackerRun::OnEnter() {
         }
         case Sub::House: {
             RequestMoveAgent(_houseStandPosition, 0.f);
+            _closestStandDistance = std::numeric_limits<float>::max();
+            _lastStandProgressTime = Now();
             _scanEnemyWhenRun2House = true;
             const float rate = _extraAI ? _extraAI->attacker().stopWhenEnemyBlockRate() : 0.f;
             _stopWhenPikeBlockWay = tw::Random::Value() < rate;
@@ -186,6 +189,10 @@ void AttackerRun::UpdateHouse(bool allowHeavyTask) {
         _brain->TransitionTo(EState::Run, static_cast<int>(Sub::HouseIdle));
         return;
     }
+    if (StalledNearStand()) {
+        OnArrival();
+        return;
+    }
     if (!_scanEnemyWhenRun2House) return;
     const bool combative = _extraAI && _extraAI->scanType() == ScanType::MeleeCombative;
     const auto choice = _attackerBrain->ScanSkillOrNormal(combative ? _host->RangeChase()
@@ -197,6 +204,19 @@ void AttackerRun::UpdateHouse(bool allowHeavyTask) {
     else
         _brain->TransitionTo(EState::Run, static_cast<int>(Sub::Enemy), false,
                              MakeInject(choice.target));
+}
+
+bool AttackerRun::StalledNearStand() {
+    // Raiders of a team crowd the same house: the agents push each other off their stand
+    // points and would wait there for ever. One that has stopped getting closer, near
+    // enough, has arrived.
+    const float distance = glm::distance(_troop->Position(), _houseStandPosition);
+    if (distance < _closestStandDistance - kStandProgressStep) {
+        _closestStandDistance = distance;
+        _lastStandProgressTime = Now();
+        return false;
+    }
+    return distance <= kStandSettleReach && Now() - _lastStandProgressTime >= kStandStallSeconds;
 }
 
 void AttackerRun::UpdateHouseIdle(bool allowHeavyTask) {

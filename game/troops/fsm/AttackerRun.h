@@ -20,6 +20,11 @@ public:
 
     static constexpr float kPikeBlockDistance = 3.5f;
     static constexpr float kCheckInhouseAnimPeriod = 0.25f;  // seconds
+    // A run to a house ends once the raider is this near its stand point (units) and has
+    // come no closer by kStandProgressStep for kStandStallSeconds.
+    static constexpr float kStandSettleReach = 1.5f;
+    static constexpr float kStandProgressStep = 0.1f;
+    static constexpr float kStandStallSeconds = 1.f;
 
     std::string SubStateName(int subState) const override;
     // The end of the current walk.
@@ -44,6 +49,7 @@ private:
     void CheckGait();
     void UpdateHouse(bool allowHeavyTask);
     void UpdateHouseIdle(bool allowHeavyTask);
+    bool StalledNearStand();
 
     House* _targetHouse = nullptr;
     glm::vec3 _houseStandPosition{0.f};
@@ -55,6 +61,8 @@ private:
     glm::vec3 _backwardPoint{0.f};
     double _backwardReleaseTimestamp = 0.0;
     MoveState _moveState = MoveState::Run;
+    float _closestStandDistance = std::numeric_limits<float>::max();
+    double _lastStandProgressTime = 0.0;
     double _nextTimeCheckInhouseAnim = std::numeric_limits<double>::lowest();
 };
 

@@ -583,3 +583,45 @@ TEST_F(RaiderTest, ASkillStartedByAnIdleScanIsTheOnlyTransitionOfThatUpdate) {
     EXPECT_TRUE(In(EState::Attack, Attack::Enemy));  // the hunted one stands 1 away
     EXPECT_EQ(brain->skillBudget().castSkillCount(), 1);
 }
+
+TEST_F(RaiderTest, ARaiderHeldOffItsStandPointByTheCrowdStillArrivesAtTheHouse) {
+    Land();
+    House* house = raider.HouseId(0);
+    raider.houseAlive[house] = true;
+    brain->CommandTargetHouse(house, {3, 0, 8});
+    ASSERT_TRUE(In(EState::Run, Run::House));
+    const glm::vec3 stand = brain->houseStand();
+
+    // Still walking closer: no arrival, however long it takes.
+    for (int i = 0; i < 40; ++i) {
+        raider.position = stand + glm::vec3(0.f, 0.f, 6.f - 0.12f * i);
+        Advance(0.1f);
+        Update();
+        ASSERT_TRUE(In(EState::Run, Run::House)) << i;
+    }
+    // Held 0.6 away by the others (the agent's arrival never comes): after a while it
+    // counts as there and waits to throw.
+    raider.position = stand + glm::vec3(0.f, 0.f, 0.6f);
+    Update();
+    Advance(0.5f);
+    Update();
+    EXPECT_TRUE(In(EState::Run, Run::House));
+    Advance(0.6f);
+    Update();
+    EXPECT_TRUE(In(EState::Idle, Idle::WaitAttackHouse));
+    EXPECT_EQ(raider.startedWaiting, 1);
+}
+
+TEST_F(RaiderTest, ARaiderStuckFarFromItsStandPointKeepsTrying) {
+    Land();
+    House* house = raider.HouseId(0);
+    raider.houseAlive[house] = true;
+    brain->CommandTargetHouse(house, {3, 0, 8});
+    raider.position = brain->houseStand() + glm::vec3(0.f, 0.f, 3.f);
+    for (int i = 0; i < 20; ++i) {
+        Advance(0.5f);
+        Update();
+    }
+    EXPECT_TRUE(In(EState::Run, Run::House));
+    EXPECT_EQ(raider.startedWaiting, 0);
+}

@@ -51,6 +51,7 @@ public:
         ++stops;
         stopPositions.push_back(go->transform().position());
         sleepingAtStop = body->IsSleeping();
+        velocityAtStop = body->velocity();
         diedAtStop =
             RigidbodyHandler::DiesAtRest(go->transform().position(), seaLevel, 1.f, !onBoat);
     }
@@ -64,6 +65,7 @@ public:
     bool onBoat = false;
     int stops = 0;
     bool sleepingAtStop = false;
+    glm::vec3 velocityAtStop{0.f};
     bool diedAtStop = false;
     std::vector<glm::vec3> stopPositions;
     std::vector<glm::vec3> splashes;
@@ -490,7 +492,10 @@ TEST_F(MoveHandlerTest, PushOnLandHandsOverToTheBodyAndBackToTheAgent) {
     ASSERT_FALSE(body.isSimulating());
     EXPECT_EQ(owner->stops, 1);
     EXPECT_EQ(events, 1);
-    EXPECT_TRUE(owner->sleepingAtStop);
+    // Asleep by its own measure: slower than its threshold allows (the engine's island
+    // may still call it awake).
+    EXPECT_LT(glm::dot(owner->velocityAtStop, owner->velocityAtStop),
+              2.f * owner->body->sleepThreshold());
     EXPECT_TRUE(owner->splashes.empty());
     EXPECT_FALSE(owner->diedAtStop);
     const glm::vec3 rest = owner->stopPositions.at(0);
@@ -666,3 +671,35 @@ TEST_F(MoveHandlerTest, StoppingOffTheMeshLogsAndStillGoesIdle) {
 }
 
 }  // namespace
+
+TEST_F(MoveHandlerTest, APushEndsWhenTheBodyRestsAgainstATroopThatWalksByItsAgent) {
+    // In a melee the pushed troop comes to rest touching a neighbour whose body is
+    // kinematic (it walks by its agent); the physics engine keeps such a body awake for
+    // ever, yet the push is over once the body itself has stopped.
+    auto neighbour = MakeOwner("Neighbour", {-25.f, 1.f, 10.f});
+    auto owner = MakeOwner("Pushed", {-23.9f, 1.f, 10.f});
+    AgentHandler neighbourAgent;
+    neighbourAgent.Setup(neighbour.get(), neighbour->agent, key);
+    AgentHandler agent;
+    RigidbodyHandler body;
+    agent.Setup(owner.get(), owner->agent, key);
+    body.Setup(owner.get(), owner->body, key);
+    for (int i = 0; i < 10; ++i) Frame(agent, &body, false);
+    agent.SetAgentActive(key, false);
+    body.SetRigidbodyActive(key, true);
+    // Toward the neighbour, gently: it leans on it and stays there.
+    body.TakeForce(key, owner->go->transform().position() + glm::vec3(1.f, 0.f, 0.f), 1.f, 0.f);
+    int frames = 0;
+    while (body.isSimulating() && frames < 60 * 15) {
+        Frame(agent, &body, false);
+        neighbourAgent.OnUpdate(false);
+        ++frames;
+    }
+    ASSERT_FALSE(body.isSimulating());
+    EXPECT_EQ(owner->stops, 1);
+    const glm::vec3 v = owner->body->velocity();
+    EXPECT_LT(glm::dot(v, v), 0.01f);
+    EXPECT_FALSE(owner->diedAtStop);
+    EXPECT_LT(glm::distance(owner->stopPositions.at(0), neighbour->go->transform().position()),
+              1.5f);
+}
