@@ -103,7 +103,8 @@ void DefenderBrain::GatherTo(GatherArea* gatherArea, glm::vec3 anchor) {
 
 void DefenderBrain::RetreatTo(House* house) {
     _retreatHouse = house;
-    if (house) TransitionTo(EState::Run, Sub(DefenderRun::ESubState::House), false, MakeInject(house));
+    if (house)
+        TransitionTo(EState::Run, Sub(DefenderRun::ESubState::House), false, MakeInject(house));
 }
 
 void DefenderBrain::OnSkillStart() {
@@ -146,7 +147,8 @@ void DefenderBrain::BackToGatherArea() {
     // team retreats there.
     if (_retreatHouse) {
         const DefenseTeam* team = _defender ? _defender->defenseTeam() : nullptr;
-        if (team && team->state() == DefenseTeam::State::Retreat && team->house() == _retreatHouse) {
+        if (team && team->state() == DefenseTeam::State::Retreat &&
+            team->house() == _retreatHouse) {
             TransitionTo(EState::Run, Sub(DefenderRun::ESubState::House), false,
                          MakeInject(_retreatHouse));
             return;
@@ -243,7 +245,8 @@ DefenderScanView<Troop> ViewOf(const DefenderBrain& brain) {
     DefenderScanView<Troop> v;
     const ::Side* opponents = brain.side() ? brain.side()->OpponentSide() : nullptr;
     if (opponents)
-        v.opponents = std::span<Troop* const>(opponents->troops().data(), opponents->troops().size());
+        v.opponents =
+            std::span<Troop* const>(opponents->troops().data(), opponents->troops().size());
     BrainHost* host = brain.troop();
     v.position = host->Position();
     v.hittable = host->ColliderHittable();

@@ -85,10 +85,12 @@ void DefenderRun::OnEnter() {
     const double now = tw::Time::time();
     _closestDistance = std::numeric_limits<float>::max();
     _lastProgressTime = now;
-    const float stopRange = _troop->agentHandler() ? _troop->agentHandler()->defaultStopRange() : 0.f;
+    const float stopRange =
+        _troop->agentHandler() ? _troop->agentHandler()->defaultStopRange() : 0.f;
     switch (static_cast<Sub>(_subState)) {
         case Sub::Gather: {
-            if (_gatherArea) RequestMoveAgent(_gatherArea->position() + _gatherAreaOffset, stopRange);
+            if (_gatherArea)
+                RequestMoveAgent(_gatherArea->position() + _gatherAreaOffset, stopRange);
             const float rate = _extraAIDefender ? _extraAIDefender->stopWhenGatheringRate() : 0.f;
             canStopWhenGathering_ = tw::Random::Value() < rate;
             if (canStopWhenGathering_)
@@ -137,7 +139,8 @@ void DefenderRun::OnUpdate(bool allowHeavyTask) {
                 }
             }
             if (_gatherArea) {
-                const float left = glm::distance(_troop->Position(), _gatherArea->position() + _gatherAreaOffset);
+                const float left =
+                    glm::distance(_troop->Position(), _gatherArea->position() + _gatherAreaOffset);
                 if (Stalled(left) && left <= kSettleReach) {
                     OnArrived();
                     return;
@@ -146,10 +149,10 @@ void DefenderRun::OnUpdate(bool allowHeavyTask) {
             break;
         case Sub::Enemy: {
             const glm::vec3 home = _defenderBrain->gatherCenter();
-            const bool onLeash =
-                _targetEnemy && _targetEnemy->IsAlive() &&
-                Orvel::Util::GeoUtil::DistanceCompare(home, _targetEnemy->Position(), rangeChase()) < 0 &&
-                std::abs(_troop->Position().y - home.y) < tooFarFromHomeHeight;
+            const bool onLeash = _targetEnemy && _targetEnemy->IsAlive() &&
+                                 Orvel::Util::GeoUtil::DistanceCompare(
+                                     home, _targetEnemy->Position(), rangeChase()) < 0 &&
+                                 std::abs(_troop->Position().y - home.y) < tooFarFromHomeHeight;
             if (!onLeash) {
                 _defenderBrain->BackToGatherArea();
                 return;
@@ -207,8 +210,9 @@ void DefenderRun::CheckGait() {
     const float speed2 = glm::dot(v, v);
     const float idle = _stat->move().idleThreshold();
     const float walk = _stat->move().walkThreshold();
-    const MoveState gait =
-        speed2 <= idle * idle ? MoveState::Idle : speed2 <= walk * walk ? MoveState::Walk : MoveState::Run;
+    const MoveState gait = speed2 <= idle * idle   ? MoveState::Idle
+                           : speed2 <= walk * walk ? MoveState::Walk
+                                                   : MoveState::Run;
     if (gait == _moveState) return;
     _moveState = gait;
     RequestChangeInhouseAnim(GaitAnim(gait));
@@ -269,7 +273,8 @@ void DefenderRun::OnArrived() {
             return;
         }
         case Sub::Backward: {
-            if (Attacker* target = _defenderBrain->ScanTarget(rangeAttack(), glm::vec3(0.f), false)) {
+            if (Attacker* target =
+                    _defenderBrain->ScanTarget(rangeAttack(), glm::vec3(0.f), false)) {
                 _brain->TransitionTo(EState::Attack, 0, false, MakeInject(target));
                 return;
             }

@@ -41,6 +41,7 @@ protected:
         BattleTrace::Capture();
         BootToHome();
         HomeToBattle();
+        PrepareTeams(FormationTeams());
         DeployAndFight();
         bf()->AttackSide()->OnEndGame();  // no waves
         ASSERT_EQ(bf()->DefenseSide()->Teams().size(), 2u);
@@ -49,6 +50,9 @@ protected:
         BattleTrace::Close();
         FlowFixture::TearDown();
     }
+
+    // Class, item or levels of the teams, before they are deployed.
+    virtual void PrepareTeams(const std::vector<ProgressTeam*>& /*teams*/) {}
 
     Battlefield* bf() const { return gm()->Battlefield(); }
     Island* island() const { return bf()->Island(); }
@@ -74,15 +78,16 @@ protected:
             auto* b = BrainOf(t);
             out += "\n " + t->traceName() + " " +
                    (b->currentState() ? tw::EnumName(b->currentState()->eState()) : "-") + "/" +
-                   std::to_string(b->currentSubState()) + " d=" +
-                   std::to_string(glm::distance(t->Position(), b->gatherPosition()));
+                   std::to_string(b->currentSubState()) +
+                   " d=" + std::to_string(glm::distance(t->Position(), b->gatherPosition()));
         }
         return out;
     }
     GatherArea* FreeAreaFarFrom(glm::vec3 p) const {
         GatherArea* best = nullptr;
         for (GatherArea* a : island()->GatherAreas())
-            if (a->isEmpty() && (!best || glm::distance(a->center(), p) > glm::distance(best->center(), p)))
+            if (a->isEmpty() &&
+                (!best || glm::distance(a->center(), p) > glm::distance(best->center(), p)))
                 best = a;
         return best;
     }
