@@ -38,6 +38,7 @@ void DirectionalLight::Serialize(Archive& ar) {
     ar.Field("shadows", shadows_);
     ar.Field("shadowStrength", shadowStrength_, 0.f, 1.f);
     ar.Field("shadowDistance", shadowDistance_, 1.f, 1e5f);
+    ar.Field("softShadows", softShadows_);
 }
 
 TW_COMPONENT(DirectionalLight)

@@ -21,6 +21,10 @@ public:
     // 0: no darkening in shadow, 1: shadowed surfaces get only ambient light.
     float shadowStrength() const { return shadowStrength_; }
     void SetShadowStrength(float s) { shadowStrength_ = s; }
+    // Soft: shadow edges blend over a texel (four depth comparisons a pixel); hard: one.
+    // The map is fitted to about a texel per screen pixel, so hard edges stay fine.
+    bool softShadows() const { return softShadows_; }
+    void SetSoftShadows(bool s) { softShadows_ = s; }
     // How far from the camera (world units along its view) shadows are drawn.
     float shadowDistance() const { return shadowDistance_; }
     void SetShadowDistance(float d) { shadowDistance_ = d; }
@@ -38,6 +42,7 @@ private:
     bool shadows_ = true;
     float shadowStrength_ = 0.85f;
     float shadowDistance_ = 120.f;
+    bool softShadows_ = false;
 };
 
 }  // namespace tw

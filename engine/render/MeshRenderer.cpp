@@ -6,9 +6,10 @@
 
 namespace tw {
 
-uint8_t DrawFlagsOf(const Material& m, bool castShadows) {
+uint8_t DrawFlagsOf(const Material& m, bool castShadows, bool receiveShadows) {
     uint8_t f = 0;
     if (m.lit()) f |= kDrawLit;
+    if (!receiveShadows) f |= kDrawNoShadowReceive;
     if (m.transparent())
         f |= kDrawTransparent;
     else if (castShadows)
@@ -45,6 +46,7 @@ void MeshRenderer::Serialize(Archive& ar) {
     ar.Field("material", materialRef_);
     ColorField(ar, "color", color_);
     ar.Field("castShadows", castShadows_);
+    ar.Field("receiveShadows", receiveShadows_);
     if (!ar.reading()) return;
     PrimitiveType prim;
     if (meshName_.empty()) {
@@ -77,7 +79,7 @@ void MeshRenderer::Collect(DrawList& list, const CameraView&) {
         ownMaterial_ = true;
     }
     const Material& m = *material_;
-    list.Add(mesh_.get(), m.mainTexture().get(), DrawFlagsOf(m, castShadows_),
+    list.Add(mesh_.get(), m.mainTexture().get(), DrawFlagsOf(m, castShadows_, receiveShadows_),
              InstanceOf(transform().localToWorldMatrix(), m));
 }
 

@@ -1,7 +1,7 @@
 // Draws a mesh with a material at its object's transform.
 // Data files: {"type": "MeshRenderer", "mesh": "box" | "meshes/rock.mesh.json",
 //              "material": "materials/water.material.json", "color": [r,g,b,a],
-//              "castShadows": true}
+//              "castShadows": true, "receiveShadows": true}
 // Without a material file the renderer gets a lit material of "color" of its own.
 #pragma once
 
@@ -31,6 +31,10 @@ public:
 
     bool castShadows() const { return castShadows_; }
     void SetCastShadows(bool c) { castShadows_ = c; }
+    // False: lit, but never darkened by shadows (cheaper to draw; for wide surfaces such
+    // as the sea where shadows are not wanted).
+    bool receiveShadows() const { return receiveShadows_; }
+    void SetReceiveShadows(bool r) { receiveShadows_ = r; }
 
     void Serialize(Archive& ar) override;
     void Collect(DrawList& list, const CameraView& view) override;
@@ -43,10 +47,11 @@ private:
     std::shared_ptr<Material> material_;
     bool ownMaterial_ = false;
     bool castShadows_ = true;
+    bool receiveShadows_ = true;
 };
 
 // Flags and instance data of a material (shared by the renderers of this folder).
-uint8_t DrawFlagsOf(const Material& m, bool castShadows);
+uint8_t DrawFlagsOf(const Material& m, bool castShadows, bool receiveShadows = true);
 InstanceData InstanceOf(const glm::mat4& model, const Material& m);
 
 }  // namespace tw

@@ -6,6 +6,7 @@
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/GL.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/ShadowVolume.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/Texture.h"
 
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <map>
 
@@ -45,6 +47,14 @@ void DrawList::Rehash(size_t capacity) {
 }
 
 void DrawList::Add(Mesh* mesh, Texture* texture, uint8_t flags, const InstanceData& instance) {
+    // The world box of the mesh's own box: centre moved, extent through |rotation * scale|.
+    const glm::mat4& m = instance.model;
+    glm::vec3 lc = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
+    glm::vec3 le = (mesh->boundsMax() - mesh->boundsMin()) * 0.5f;
+    InstanceBounds box;
+    box.center = glm::vec3(m * glm::vec4(lc, 1.f));
+    box.extent = glm::abs(glm::vec3(m[0])) * le.x + glm::abs(glm::vec3(m[1])) * le.y +
+                 glm::abs(glm::vec3(m[2])) * le.z;
     // Open addressing over a power-of-two table kept at most half full.
     if ((batches_.size() + 1) * 2 > lookupSlots_.size())
         Rehash(std::max<size_t>(64, lookupSlots_.size() * 2));
@@ -54,12 +64,13 @@ void DrawList::Add(Mesh* mesh, Texture* texture, uint8_t flags, const InstanceDa
         Batch& b = batches_[lookupSlots_[s]];
         if (b.mesh == mesh && b.texture == texture && b.flags == flags) {
             b.instances.push_back(instance);
+            b.bounds.push_back(box);
             return;
         }
         s = (s + 1) & mask;
     }
     lookupSlots_[s] = batches_.size();
-    batches_.push_back({mesh, texture, flags, {instance}, 0.f});
+    batches_.push_back({mesh, texture, flags, {instance}, {box}, 0.f});
 }
 
 void DrawList::Clear() {
@@ -101,23 +112,38 @@ const std::vector<Renderable*>& Renderable::All() {
 
 namespace {
 
+// Surface shader variants: lighting, shadow lookup and texture fetch are compiled in or
+// out, since a uniform branch still costs its work on a software rasteriser (and on
+// many phone GPUs).
+enum Variant : int { kVarLit = 1, kVarShadows = 2, kVarTextured = 4, kVariantCount = 8 };
+
 struct SurfaceProgram {
     unsigned id = 0;
-    int viewProjection, lightViewProjection, mainTexture, shadowMap, lit, shadows, lightDirection,
-        lightColor, ambient, shadowStrength, shadowTexel;
+    int viewProjection, lightViewProjection, mainTexture, shadowMap, lightDirection, lightColor,
+        ambient, shadowStrength, shadowBias;
+    uint64_t setUpFor = 0;  // frame/camera stamp of the uniforms last set
+};
+
+struct ShadowFit {
+    glm::mat4 lightVP{1.f};
+    float bias = 0.f;  // depth-compare offset in the map's [0, 1] depth
+    int size = 0;
 };
 
 struct State {
     bool initialized = false;
     uint32_t generation = 0;
-    SurfaceProgram surface;
+    std::array<SurfaceProgram, kVariantCount> surface;
     unsigned depthProgram = 0;
     int depthLightViewProjection = -1;
     unsigned shadowFbo = 0, shadowTexture = 0;
-    int shadowSize = 1024;
+    int shadowSize = 0;       // of the allocated map
+    bool shadowSoft = false;  // linear filtering of the map
     std::vector<unsigned> instanceBuffers;
     size_t nextBuffer = 0;
     RenderStats stats;
+    bool passTiming = false;
+    uint64_t drawStamp = 0;
     glm::vec3 ambient{0.42f, 0.45f, 0.52f};
     struct Overlay {
         int id, order;
@@ -127,11 +153,19 @@ struct State {
     int nextOverlayId = 1;
     DrawList list;
     std::vector<InstanceData> scratch;
+    std::vector<std::pair<float, uint32_t>> order;
+    std::vector<InstanceData> sortedInstances;
+    std::vector<InstanceBounds> sortedBounds;
 };
 
 State& S() {
     static State s;
     return s;
+}
+
+using Clock = std::chrono::steady_clock;
+double MsSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
 unsigned NextInstanceBuffer() {
@@ -160,48 +194,46 @@ CameraView MakeView(const Camera& cam, float aspect) {
     return v;
 }
 
-// Light-space projection that covers the part of the camera's view within the shadow
-// distance, so the map's resolution goes where the camera looks.
-glm::mat4 FitShadow(const Camera& cam, float aspect, const DirectionalLight& light) {
-    float nearC = cam.nearClip();
-    float farC = std::min(cam.farClip(), nearC + light.shadowDistance());
-    glm::mat4 proj;
-    if (cam.orthographic()) {
-        float h = cam.orthographicSize(), w = h * aspect;
-        proj = glm::orthoLH_NO(-w, w, -h, h, nearC, farC);
-    } else {
-        proj = glm::perspectiveLH_NO(glm::radians(cam.fieldOfView()), aspect, nearC, farC);
+bool MakeShadowMap(int size) {
+    State& s = S();
+    if (s.shadowTexture && s.shadowSize == size) return true;
+    if (!s.shadowTexture) glGenTextures(1, &s.shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    if (!s.shadowFbo) glGenFramebuffers(1, &s.shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, s.shadowTexture, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        LogError("Shadow map framebuffer incomplete: 0x{0:x}", status);
+        return false;
     }
-    glm::mat4 inv = glm::inverse(proj * cam.ViewMatrix());
-    std::array<glm::vec3, 8> corners;
-    glm::vec3 center(0.f);
-    for (int k = 0; k < 8; ++k) {
-        glm::vec4 p =
-            inv * glm::vec4((k & 1) ? 1.f : -1.f, (k & 2) ? 1.f : -1.f, (k & 4) ? 1.f : -1.f, 1.f);
-        corners[size_t(k)] = glm::vec3(p) / p.w;
-        center += corners[size_t(k)];
-    }
-    center /= 8.f;
-    glm::vec3 dir = glm::normalize(light.transform().forward());
-    glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    glm::mat4 lightView = glm::lookAtLH(center - dir, center, up);
-    glm::vec3 mn(1e30f), mx(-1e30f);
-    for (auto& c : corners) {
-        glm::vec3 l = glm::vec3(lightView * glm::vec4(c, 1.f));
-        mn = glm::min(mn, l);
-        mx = glm::max(mx, l);
-    }
-    // Casters outside the view (a cliff between the sun and the beach) still throw shadows.
-    mn.z -= 100.f;
-    // Snap the window to whole texels so shadows do not crawl as the camera moves.
-    float texel = std::max(mx.x - mn.x, mx.y - mn.y) / float(S().shadowSize);
-    if (texel > 0.f) {
-        mn.x = std::floor(mn.x / texel) * texel;
-        mn.y = std::floor(mn.y / texel) * texel;
-        mx.x = std::ceil(mx.x / texel) * texel;
-        mx.y = std::ceil(mx.y / texel) * texel;
-    }
-    return glm::orthoLH_NO(mn.x, mx.x, mn.y, mx.y, mn.z, mx.z + 1.f) * lightView;
+    s.shadowSize = size;
+    s.shadowSoft = false;
+    return true;
+}
+
+// Hard edges take one depth comparison a pixel; soft ones blend the four nearest, which a
+// software rasteriser pays four times over (hardware does it for free).
+void SetShadowFilter(bool soft) {
+    State& s = S();
+    if (s.shadowSoft == soft) return;
+    glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
+    GLint f = soft ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+    s.shadowSoft = soft;
 }
 
 void UploadInstances(unsigned buffer, const std::vector<InstanceData>& data) {
@@ -210,13 +242,32 @@ void UploadInstances(unsigned buffer, const std::vector<InstanceData>& data) {
                  GL_STREAM_DRAW);
 }
 
-void RenderShadowMap(DrawList& list, const glm::mat4& lightVP) {
+// Picks the casters and fits the light's window to the part of the camera's view where a
+// shadow can fall (see ShadowVolume.h), then draws the casters' depth.
+ShadowFit RenderShadowMap(DrawList& list, const Camera& cam, const CameraView& view, float aspect,
+                          int heightPx, const DirectionalLight& light) {
     State& s = S();
+    ShadowFit fit;
+    ShadowInputs in;
+    in.cameraInverseViewProjection = ShadowFrustumInverse(cam, aspect, light.shadowDistance());
+    in.lightDirection = light.transform().forward();
+    in.viewPlanes = FrustumPlanes(view.viewProjection);
+    in.pixelsPerUnit = cam.orthographic()
+                           ? float(heightPx) / (2.f * std::max(cam.orthographicSize(), 1e-3f))
+                           : 0.f;
+    ShadowSelection sel = SelectShadowCasters(list, in);
+    fit.size = sel.mapSize;
+    if (!MakeShadowMap(fit.size)) fit.size = s.shadowSize;
+    SetShadowFilter(light.softShadows());
+    fit.lightVP = sel.lightViewProjection;
+    fit.bias = sel.depthBias;
+
     // Depth needs only the mesh, so casters of every texture and colour share one draw.
     std::map<Mesh*, std::vector<const InstanceData*>> byMesh;
-    for (auto& b : list.batches())
-        if (b.flags & kDrawCastShadows)
-            for (auto& inst : b.instances) byMesh[b.mesh->shadowMesh()].push_back(&inst);
+    for (const ShadowSelection::Caster& c : sel.casters) {
+        DrawList::Batch& b = list.batches()[c.batch];
+        byMesh[b.mesh->shadowMesh()].push_back(&b.instances[c.instance]);
+    }
     s.scratch.clear();
     std::vector<std::pair<Mesh*, std::pair<size_t, size_t>>> ranges;
     for (auto& [mesh, items] : byMesh) {
@@ -224,16 +275,19 @@ void RenderShadowMap(DrawList& list, const glm::mat4& lightVP) {
         for (auto* p : items) s.scratch.push_back(*p);
         ranges.push_back({mesh, {first, items.size()}});
     }
+    s.stats.shadowCasters = int(s.scratch.size());
+    s.stats.shadowMapSize = s.shadowSize;
     glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
     glViewport(0, 0, s.shadowSize, s.shadowSize);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    if (s.scratch.empty()) return;
+    if (s.scratch.empty()) return fit;
     unsigned buffer = NextInstanceBuffer();
     UploadInstances(buffer, s.scratch);
     glUseProgram(s.depthProgram);
-    glUniformMatrix4fv(s.depthLightViewProjection, 1, GL_FALSE, glm::value_ptr(lightVP));
+    glUniformMatrix4fv(s.depthLightViewProjection, 1, GL_FALSE, glm::value_ptr(fit.lightVP));
     glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);  // thin parts (planes, banners) cast from both sides
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -246,30 +300,56 @@ void RenderShadowMap(DrawList& list, const glm::mat4& lightVP) {
         ++s.stats.shadowDrawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    return fit;
 }
 
-void DrawBatches(DrawList& list, const CameraView& view, const glm::mat4& lightVP,
-                 const DirectionalLight* light, bool shadows) {
+// Drops the instances outside the view and orders what is left: opaque instances near to
+// far (the depth test then rejects hidden pixels before they are shaded), transparent ones
+// far to near.
+void CullAndOrder(DrawList& list, const CameraView& view) {
     State& s = S();
+    const FrustumPlaneSet planes = FrustumPlanes(view.viewProjection);
     auto& batches = list.batches();
-    if (batches.empty()) return;
     for (auto& b : batches) {
-        const glm::mat4& m = b.instances.front().model;
-        const glm::vec3 p(m[3]);
-        float depth = glm::dot(p - view.position, view.forward);
-        if (b.flags & kDrawTransparent) {
-            b.sortDepth = depth;
-        } else {
-            // Opaque batches go near to far so the depth test rejects hidden pixels before
-            // they are shaded; big surfaces (sea, ground) count by their far side and so
-            // come last, after what stands on them.
-            glm::vec3 ext = glm::max(glm::abs(b.mesh->boundsMin()), glm::abs(b.mesh->boundsMax()));
-            float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
-                                    glm::length(glm::vec3(m[2]))});
-            b.sortDepth = depth + glm::length(ext) * scale;
+        const bool transparent = b.flags & kDrawTransparent;
+        s.order.clear();
+        float nearest = 1e30f, sum = 0.f;
+        for (size_t k = 0; k < b.instances.size(); ++k) {
+            const InstanceBounds& box = b.bounds[k];
+            // A transparent instance with (almost) no alpha discards every pixel it covers,
+            // after paying for them.
+            if (!BoxInFrustum(planes, box.center, box.extent) ||
+                (transparent && b.instances[k].color.a < 0.004f)) {
+                ++s.stats.culled;
+                continue;
+            }
+            float depth = glm::dot(box.center - view.position, view.forward);
+            // Big surfaces (sea, ground) count by their far side, so they come after what
+            // stands on them.
+            float key = transparent ? -depth : depth + glm::length(box.extent);
+            nearest = std::min(nearest, key);
+            sum += depth;
+            s.order.push_back({key, uint32_t(k)});
         }
+        if (s.order.empty()) {
+            b.instances.clear();
+            b.bounds.clear();
+            continue;
+        }
+        std::sort(s.order.begin(), s.order.end(),
+                  [](const auto& x, const auto& y) { return x.first < y.first; });
+        s.sortedInstances.clear();
+        s.sortedBounds.clear();
+        for (auto& [key, k] : s.order) {
+            s.sortedInstances.push_back(b.instances[k]);
+            s.sortedBounds.push_back(b.bounds[k]);
+        }
+        b.instances.swap(s.sortedInstances);
+        b.bounds.swap(s.sortedBounds);
+        b.sortDepth = transparent ? sum / float(s.order.size()) : nearest;
     }
-    // Opaque first, then transparent far to near.
+    std::erase_if(batches, [](const DrawList::Batch& b) { return b.instances.empty(); });
+    // Opaque first, near to far; then transparent far to near.
     std::stable_sort(batches.begin(), batches.end(),
                      [](const DrawList::Batch& a, const DrawList::Batch& b) {
                          bool ta = a.flags & kDrawTransparent, tb = b.flags & kDrawTransparent;
@@ -277,6 +357,13 @@ void DrawBatches(DrawList& list, const CameraView& view, const glm::mat4& lightV
                          if (ta) return a.sortDepth > b.sortDepth;
                          return a.sortDepth < b.sortDepth;
                      });
+}
+
+void DrawBatches(DrawList& list, const CameraView& view, const ShadowFit& fit,
+                 const DirectionalLight* light, bool shadows, Clock::time_point* opaqueStart) {
+    State& s = S();
+    auto& batches = list.batches();
+    if (batches.empty()) return;
     s.scratch.clear();
     std::vector<size_t> offsets;
     for (auto& b : batches) {
@@ -286,13 +373,6 @@ void DrawBatches(DrawList& list, const CameraView& view, const glm::mat4& lightV
     unsigned buffer = NextInstanceBuffer();
     UploadInstances(buffer, s.scratch);
 
-    const SurfaceProgram& p = s.surface;
-    glUseProgram(p.id);
-    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
-    glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightVP));
-    glUniform1i(p.mainTexture, 0);
-    glUniform1i(p.shadowMap, 1);
-    glUniform1i(p.shadows, shadows ? 1 : 0);
     glm::vec3 dir = light ? glm::normalize(light->transform().forward()) : glm::vec3(0, -1, 0);
     glm::vec3 col(0.f);
     float strength = 0.f;
@@ -304,21 +384,43 @@ void DrawBatches(DrawList& list, const CameraView& view, const glm::mat4& lightV
         Color a = light->ambientColor();
         ambient = {a.r, a.g, a.b};
     }
-    glUniform3fv(p.lightDirection, 1, glm::value_ptr(dir));
-    glUniform3fv(p.lightColor, 1, glm::value_ptr(col));
-    glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));
-    glUniform1f(p.shadowStrength, strength);
-    glUniform2f(p.shadowTexel, 1.f / float(s.shadowSize), 1.f / float(s.shadowSize));
+    ++s.drawStamp;
+    int current = -1;
+    auto use = [&](int variant) {
+        if (variant == current) return;
+        current = variant;
+        SurfaceProgram& p = s.surface[size_t(variant)];
+        glUseProgram(p.id);
+        if (p.setUpFor == s.drawStamp) return;
+        p.setUpFor = s.drawStamp;
+        glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+        glUniformMatrix4fv(p.lightViewProjection, 1, GL_FALSE, glm::value_ptr(fit.lightVP));
+        glUniform1i(p.mainTexture, 0);
+        glUniform1i(p.shadowMap, 1);
+        glUniform3fv(p.lightDirection, 1, glm::value_ptr(dir));
+        glUniform3fv(p.lightColor, 1, glm::value_ptr(col));
+        glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));
+        glUniform1f(p.shadowStrength, strength);
+        glUniform1f(p.shadowBias, fit.bias);
+    };
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
+    glActiveTexture(GL_TEXTURE0);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    int lastLit = -1;
+    Texture* white = Texture::White().get();
     Texture* lastTexture = nullptr;
+    bool timedOpaque = false;
     for (size_t k = 0; k < batches.size(); ++k) {
         auto& b = batches[k];
         bool transparent = b.flags & kDrawTransparent;
+        if (transparent && opaqueStart && !timedOpaque) {
+            glFinish();
+            s.stats.opaqueMs += MsSince(*opaqueStart);
+            *opaqueStart = Clock::now();
+            timedOpaque = true;
+        }
         if (transparent) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
@@ -332,15 +434,17 @@ void DrawBatches(DrawList& list, const CameraView& view, const glm::mat4& lightV
             glDisable(GL_CULL_FACE);
         else
             glEnable(GL_CULL_FACE);
-        int lit = (b.flags & kDrawLit) ? 1 : 0;
-        if (lit != lastLit) {
-            glUniform1i(p.lit, lit);
-            lastLit = lit;
+        Texture* t = b.texture ? b.texture : white;
+        int variant = 0;
+        if (b.flags & kDrawLit) {
+            variant |= kVarLit;
+            if (shadows && !(b.flags & kDrawNoShadowReceive)) variant |= kVarShadows;
         }
-        if (b.texture != lastTexture || k == 0) {
-            Texture* t = b.texture ? b.texture : Texture::White().get();
+        if (t != white) variant |= kVarTextured;
+        use(variant);
+        if ((variant & kVarTextured) && t != lastTexture) {
             t->Bind(0);
-            lastTexture = b.texture;
+            lastTexture = t;
         }
         b.mesh->BindForDraw(buffer, offsets[k] * sizeof(InstanceData));
         glDrawElementsInstanced(GL_TRIANGLES, GLsizei(b.mesh->indices().size()), GL_UNSIGNED_INT,
@@ -348,6 +452,11 @@ void DrawBatches(DrawList& list, const CameraView& view, const glm::mat4& lightV
         ++s.stats.drawCalls;
         s.stats.instances += int(b.instances.size());
         s.stats.triangles += int(b.mesh->triangleCount() * b.instances.size());
+    }
+    if (opaqueStart && !timedOpaque) {
+        glFinish();
+        s.stats.opaqueMs += MsSince(*opaqueStart);
+        *opaqueStart = Clock::now();
     }
     glDepthMask(GL_TRUE);
 }
@@ -360,50 +469,37 @@ bool Renderer::Initialize() {
     if (s.initialized) {
         // Made for a context that is gone: its names mean nothing in this one.
         s.instanceBuffers.clear();
+        s.shadowFbo = s.shadowTexture = 0;
+        s.shadowSize = 0;
         s.initialized = false;
     }
     s.generation = gl::generation();
-    s.surface.id =
-        gl::CompileProgram("surface", shaders::kSurfaceVertex, shaders::kSurfaceFragment);
-    s.depthProgram = gl::CompileProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
-    if (!s.surface.id || !s.depthProgram) return false;
-    SurfaceProgram& p = s.surface;
-    auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
-    p.viewProjection = loc("uViewProjection");
-    p.lightViewProjection = loc("uLightViewProjection");
-    p.mainTexture = loc("uMainTexture");
-    p.shadowMap = loc("uShadowMap");
-    p.lit = loc("uLit");
-    p.shadows = loc("uShadows");
-    p.lightDirection = loc("uLightDirection");
-    p.lightColor = loc("uLightColor");
-    p.ambient = loc("uAmbient");
-    p.shadowStrength = loc("uShadowStrength");
-    p.shadowTexel = loc("uShadowTexel");
-    s.depthLightViewProjection = glGetUniformLocation(s.depthProgram, "uLightViewProjection");
-
-    glGenTextures(1, &s.shadowTexture);
-    glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, s.shadowSize, s.shadowSize, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &s.shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, s.shadowTexture, 0);
-    GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        LogError("Shadow map framebuffer incomplete: 0x{0:x}", status);
-        return false;
+    for (int v = 0; v < kVariantCount; ++v) {
+        std::string defines;
+        if (v & kVarLit) defines += "#define LIT 1\n";
+        if (v & kVarShadows) defines += "#define SHADOWS 1\n";
+        if (v & kVarTextured) defines += "#define TEXTURED 1\n";
+        SurfaceProgram& p = s.surface[size_t(v)];
+        p = {};
+        if ((v & kVarShadows) && !(v & kVarLit)) continue;  // never asked for
+        p.id = gl::CompileProgram("surface", defines + shaders::kSurfaceVertex,
+                                  defines + shaders::kSurfaceFragment);
+        if (!p.id) return false;
+        auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+        p.viewProjection = loc("uViewProjection");
+        p.lightViewProjection = loc("uLightViewProjection");
+        p.mainTexture = loc("uMainTexture");
+        p.shadowMap = loc("uShadowMap");
+        p.lightDirection = loc("uLightDirection");
+        p.lightColor = loc("uLightColor");
+        p.ambient = loc("uAmbient");
+        p.shadowStrength = loc("uShadowStrength");
+        p.shadowBias = loc("uShadowBias");
     }
+    s.depthProgram = gl::CompileProgram("depth", shaders::kDepthVertex, shaders::kDepthFragment);
+    if (!s.depthProgram) return false;
+    s.depthLightViewProjection = glGetUniformLocation(s.depthProgram, "uLightViewProjection");
+    if (!MakeShadowMap(1024)) return false;
     glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
     s.initialized = true;
@@ -414,7 +510,8 @@ void Renderer::Shutdown() {
     State& s = S();
     if (!s.initialized) return;
     if (gl::contextAlive() && s.generation == gl::generation()) {
-        glDeleteProgram(s.surface.id);
+        for (auto& p : s.surface)
+            if (p.id) glDeleteProgram(p.id);
         glDeleteProgram(s.depthProgram);
         glDeleteFramebuffers(1, &s.shadowFbo);
         glDeleteTextures(1, &s.shadowTexture);
@@ -425,6 +522,7 @@ void Renderer::Shutdown() {
     s.surface = {};
     s.depthProgram = 0;
     s.shadowFbo = s.shadowTexture = 0;
+    s.shadowSize = 0;
     s.initialized = false;
 }
 
@@ -432,10 +530,19 @@ bool Renderer::initialized() {
     return S().initialized;
 }
 
+void Renderer::SetPassTiming(bool on) {
+    S().passTiming = on;
+}
+bool Renderer::passTiming() {
+    return S().passTiming;
+}
+
 void Renderer::Render(int widthPx, int heightPx) {
     State& s = S();
     s.stats = {};
     if (!s.initialized || widthPx <= 0 || heightPx <= 0) return;
+    const bool timing = s.passTiming;
+    if (timing) glFinish();  // earlier work (the last swap) is not this frame's
     s.nextBuffer = 0;
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
@@ -452,22 +559,32 @@ void Renderer::Render(int widthPx, int heightPx) {
     }
     DirectionalLight* light = DirectionalLight::active();
     bool shadowsDone = false;
-    glm::mat4 lightVP(1.f);
+    ShadowFit fit;
     for (Camera* cam : cams) {
         ++s.stats.cameras;
+        Clock::time_point tc = Clock::now();
         CameraView view = MakeView(*cam, aspect);
         s.list.Clear();
         for (Renderable* r : Renderable::All()) {
             if (!(view.cullingMask & (1u << (r->gameObject().layer() & 31)))) continue;
             r->Collect(s.list, view);
         }
+        if (timing) s.stats.collectMs += MsSince(tc);
         if (!shadowsDone && light && light->shadows()) {
-            lightVP = FitShadow(*cam, aspect, *light);
-            RenderShadowMap(s.list, lightVP);
+            Clock::time_point ts = Clock::now();
+            fit = RenderShadowMap(s.list, *cam, view, aspect, heightPx, *light);
             shadowsDone = true;
             glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
             glViewport(0, 0, widthPx, heightPx);
+            if (timing) {
+                glFinish();
+                s.stats.shadowMs += MsSince(ts);
+            }
         }
+        tc = Clock::now();
+        CullAndOrder(s.list, view);
+        if (timing) s.stats.collectMs += MsSince(tc);
+        Clock::time_point to = Clock::now();
         glDepthMask(GL_TRUE);
         switch (cam->clearMode()) {
             case CameraClear::Color: {
@@ -482,10 +599,15 @@ void Renderer::Render(int widthPx, int heightPx) {
             case CameraClear::Nothing:
                 break;
         }
-        DrawBatches(s.list, view, lightVP, light, shadowsDone);
+        DrawBatches(s.list, view, fit, light, shadowsDone, timing ? &to : nullptr);
+        if (timing) {
+            glFinish();
+            s.stats.transparentMs += MsSince(to);
+        }
     }
 
     // Overlay state as promised in the header.
+    Clock::time_point tov = Clock::now();
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
     glViewport(0, 0, widthPx, heightPx);
     glDisable(GL_DEPTH_TEST);
@@ -500,6 +622,10 @@ void Renderer::Render(int widthPx, int heightPx) {
     auto overlays = s.overlays;  // a pass may add or remove passes
     for (auto& o : overlays) o.fn(widthPx, heightPx);
     glDepthMask(GL_TRUE);
+    if (timing) {
+        glFinish();
+        s.stats.overlayMs = MsSince(tov);
+    }
 }
 
 const RenderStats& Renderer::Stats() {

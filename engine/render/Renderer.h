@@ -41,6 +41,13 @@ enum DrawFlags : uint8_t {
     kDrawTransparent = 2,
     kDrawCastShadows = 4,
     kDrawDoubleSided = 8,
+    kDrawNoShadowReceive = 16,  // lit, but never darkened by the shadow map
+};
+
+// World-space axis-aligned box of one instance, for culling.
+struct InstanceBounds {
+    glm::vec3 center{0.f};
+    glm::vec3 extent{0.f};  // half size
 };
 
 // The camera a renderable is collected for.
@@ -62,6 +69,7 @@ public:
         Texture* texture;
         uint8_t flags;
         std::vector<InstanceData> instances;
+        std::vector<InstanceBounds> bounds;  // one per instance
         float sortDepth = 0.f;
     };
     std::vector<Batch>& batches() { return batches_; }
@@ -91,6 +99,12 @@ struct RenderStats {
     int triangles = 0;
     int cameras = 0;
     int shadowDrawCalls = 0;  // included in drawCalls
+    int shadowCasters = 0;    // instances drawn into the shadow map
+    int culled = 0;           // instances collected but outside their camera's view
+    int shadowMapSize = 0;    // texels along a side, 0 when no shadows were drawn
+    // Milliseconds per pass, filled only while pass timing is on (each pass then ends
+    // with glFinish, so the figures are wall time of the GPU work and the CPU around it).
+    double collectMs = 0, shadowMs = 0, opaqueMs = 0, transparentMs = 0, overlayMs = 0;
 };
 
 class Renderer {
@@ -105,6 +119,9 @@ public:
     static void Render(int widthPx, int heightPx);
     // Statistics of the last Render.
     static const RenderStats& Stats();
+    // Measurement mode: time each pass (see RenderStats). Slows the frame a little.
+    static void SetPassTiming(bool on);
+    static bool passTiming();
 
     // Overlay passes run in order after the cameras (see the header comment for GL state).
     static int AddOverlayPass(std::function<void(int widthPx, int heightPx)> pass, int order = 0);

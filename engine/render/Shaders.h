@@ -5,7 +5,9 @@
 namespace tw::shaders {
 
 // Instanced surface: per vertex position/normal/uv (0..2), per instance model matrix
-// columns (3..6), colour (7) and uv rectangle (8).
+// columns (3..6), colour (7) and uv rectangle (8). The renderer compiles it with the
+// defines LIT (sun and ambient light), SHADOWS (the shadow-map lookup, with LIT) and
+// TEXTURED (the main texture; without it the colour alone).
 inline constexpr const char* kSurfaceVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -25,14 +27,26 @@ out vec4 vLightPos;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
+#ifdef LIT
     // For rotation * scale, dividing by the squared axis scales gives the inverse-
     // transpose normal without a per-vertex matrix inverse.
     vec3 s2 = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz),
                    dot(iModel2.xyz, iModel2.xyz));
     vNormal = mat3(model) * (aNormal / max(s2, vec3(1e-8)));
+#else
+    vNormal = vec3(0.0, 1.0, 0.0);
+#endif
+#ifdef TEXTURED
     vUV = aUV * iUVRect.zw + iUVRect.xy;
+#else
+    vUV = vec2(0.0);
+#endif
     vColor = iColor;
+#ifdef SHADOWS
     vLightPos = uLightViewProjection * world;
+#else
+    vLightPos = vec4(0.0);
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
@@ -44,34 +58,40 @@ in vec4 vColor;
 in vec4 vLightPos;
 uniform sampler2D uMainTexture;
 uniform sampler2DShadow uShadowMap;
-uniform int uLit;
-uniform int uShadows;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform float uShadowStrength;
-uniform vec2 uShadowTexel;
+uniform float uShadowBias;
 layout(location = 0) out vec4 oColor;
 
+#ifdef SHADOWS
 float ShadowFactor() {
     vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // Linear filtering on a depth-compare texture already blends the four nearest
     // comparisons (soft 2x2 edge) in one fetch.
-    return texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
+    return texture(uShadowMap, vec3(p.xy, p.z - uShadowBias));
 }
+#endif
 
 void main() {
+#ifdef TEXTURED
     vec4 c = texture(uMainTexture, vUV) * vColor;
+#else
+    vec4 c = vColor;
+#endif
     if (c.a < 0.004) discard;
-    if (uLit == 1) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float ndl = max(dot(n, -uLightDirection), 0.0);
-        float shadow = 1.0;
-        if (uShadows == 1 && ndl > 0.0) shadow = mix(1.0, ShadowFactor(), uShadowStrength);
-        c.rgb *= uAmbient + uLightColor * (ndl * shadow);
-    }
+#ifdef LIT
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float ndl = max(dot(n, -uLightDirection), 0.0);
+    float shadow = 1.0;
+#ifdef SHADOWS
+    if (ndl > 0.0) shadow = mix(1.0, ShadowFactor(), uShadowStrength);
+#endif
+    c.rgb *= uAmbient + uLightColor * (ndl * shadow);
+#endif
     oColor = c;
 }
 )";

@@ -1,6 +1,8 @@
 // A battle-sized scene drawn at 1280x720: an island mesh, 10 houses, 4 boats, 250 troops
 // of five parts, 100 arrows, fire and splash particles, water, one shadowing sun, an
-// orthographic camera at the battle pitch. Reports frame time and draw calls.
+// orthographic camera at the battle pitch. Reports frame time and draw calls, and (the
+// Passes benchmark) where the time goes. Run it with LP_NUM_THREADS=2 as well: Mesa's
+// software rasteriser otherwise takes every core.
 // Needs a GL context: SDL falls back to its offscreen driver without a display.
 #include "engine/base/Time.h"
 #include "engine/core/GameObject.h"
@@ -141,11 +143,44 @@ void BM_BattleFrame(benchmark::State& state) {
     const RenderStats& s = Renderer::Stats();
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["shadow_draw_calls"] = s.shadowDrawCalls;
+    state.counters["shadow_casters"] = s.shadowCasters;
+    state.counters["shadow_map"] = s.shadowMapSize;
     state.counters["instances"] = s.instances;
+    state.counters["culled"] = s.culled;
     state.counters["triangles"] = s.triangles;
     state.counters["objects"] = double(World::Get().objectCount());
 }
 BENCHMARK(BM_BattleFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The same frame with shadows, each pass finished and timed (milliseconds per frame).
+void BM_BattlePasses(benchmark::State& state) {
+    BattleScene scene;
+    if (!scene.ok) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    Renderer::SetPassTiming(true);
+    Renderer::Render(1280, 720);
+    double collect = 0, shadow = 0, opaque = 0, transparent = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        World::Get().Frame(1.f / 60.f);
+        Renderer::Render(1280, 720);
+        const RenderStats& s = Renderer::Stats();
+        collect += s.collectMs;
+        shadow += s.shadowMs;
+        opaque += s.opaqueMs;
+        transparent += s.transparentMs;
+        ++frames;
+    }
+    Renderer::SetPassTiming(false);
+    if (frames == 0) return;
+    state.counters["collect_ms"] = collect / frames;
+    state.counters["shadow_ms"] = shadow / frames;
+    state.counters["opaque_ms"] = opaque / frames;
+    state.counters["transparent_ms"] = transparent / frames;
+}
+BENCHMARK(BM_BattlePasses)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // The frame's CPU side only: world update and collecting the draw lists, no GL.
 void BM_BattleUpdateAndCollect(benchmark::State& state) {

@@ -125,6 +125,57 @@ TW_GL_TEST(GLRender, LitSurfaceGetsAmbientPlusLightAndShadowLeavesOnlyAmbient) {
     ExpectColor(GlScene::At(px, W * 3 / 4, H / 2), {191, 191, 191}, 3, "lit beside");
 }
 
+TW_GL_TEST(GLRender, ObjectsOutsideTheViewAreCulledAndThoseInsideDrawn) {
+    GlScene s;
+    REQUIRE_GL(s);
+    s.MakeCamera({0, 10, 0}, {90, 0, 0});
+    s.MakeMesh(PrimitiveType::Box, {0, 0, 0}, {2, 2, 2}, {1, 0, 0, 1}, false);
+    // Half in view at the right edge (the view is 5 * 4/3 units wide each side).
+    s.MakeMesh(PrimitiveType::Box, {6.6f, 0, 0}, {2, 2, 2}, {0, 1, 0, 1}, false);
+    s.MakeMesh(PrimitiveType::Box, {40, 0, 0}, {2, 2, 2}, {0, 0, 1, 1}, false);
+    s.MakeMesh(PrimitiveType::Box, {0, 0, -30}, {2, 2, 2}, {0, 0, 1, 1}, false);
+    auto px = s.Draw();
+    ExpectColor(GlScene::At(px, W / 2, H / 2), {255, 0, 0}, 1, "in view");
+    ExpectColor(GlScene::At(px, W - 2, H / 2), {0, 255, 0}, 1, "across the edge");
+    EXPECT_EQ(Renderer::Stats().instances, 2);
+    EXPECT_EQ(Renderer::Stats().culled, 2);
+}
+
+TW_GL_TEST(GLRender, TransparentInstancesWithoutAlphaAreSkipped) {
+    GlScene s;
+    REQUIRE_GL(s);
+    s.MakeCamera({0, 10, 0}, {90, 0, 0});
+    auto* shown = s.MakeMesh(PrimitiveType::Plane, {0, 0, 0}, {4, 1, 4}, {1, 0, 0, 0.5f}, false);
+    shown->material()->SetTransparent(true);
+    auto* hidden = s.MakeMesh(PrimitiveType::Plane, {0, 1, 0}, {4, 1, 4}, {0, 1, 0, 0}, false);
+    hidden->material()->SetTransparent(true);
+    auto px = s.Draw();
+    ExpectColor(GlScene::At(px, W / 2, H / 2), {128, 0, 0}, 2, "half red over black");
+    EXPECT_EQ(Renderer::Stats().instances, 1);
+}
+
+TW_GL_TEST(GLRender, ASurfaceThatReceivesNoShadowsStaysLitUnderACaster) {
+    GlScene s;
+    REQUIRE_GL(s);
+    s.MakeCamera({0, 10, 0}, {90, 0, 0});
+    s.MakeSun({0, -1, 0}, 0.5f, {0.25f, 0.25f, 0.25f, 1}, true);
+    auto* ground = s.MakeMesh(PrimitiveType::Plane, {0, 0, 0}, {20, 1, 20}, Color::White(), true);
+    auto* slab = s.MakeMesh(PrimitiveType::Box, {-5, 12, 0}, {10, 0.2f, 20}, Color::Black(), false);
+    slab->SetCastShadows(true);
+    auto px = s.Draw();
+    ExpectColor(GlScene::At(px, W / 4, H / 2), {64, 64, 64}, 4, "shadowed");
+    EXPECT_GE(Renderer::Stats().shadowCasters, 1);
+    ground->SetReceiveShadows(false);
+    px = s.Draw();
+    ExpectColor(GlScene::At(px, W / 4, H / 2), {191, 191, 191}, 3, "not receiving");
+    ExpectColor(GlScene::At(px, W * 3 / 4, H / 2), {191, 191, 191}, 3, "lit beside");
+    // Soft edges change the filter only: the shadow's inside is as dark.
+    ground->SetReceiveShadows(true);
+    DirectionalLight::active()->SetSoftShadows(true);
+    px = s.Draw();
+    ExpectColor(GlScene::At(px, W / 4, H / 2), {64, 64, 64}, 4, "shadowed, soft");
+}
+
 TW_GL_TEST(GLRender, MainTextureOffsetScrollsTheTexture) {
     GlScene s;
     REQUIRE_GL(s);
