@@ -50,7 +50,9 @@ TEST_F(FlowFixture, WholeWalkRunsEveryTransitionInOrder) {
     EXPECT_EQ(SceneNames(), (std::vector<std::string>{"Home"}));
     EXPECT_EQ(tw::World::Get().activeScene()->name(), "Home");
     UIManager* ui = gm()->UIManager();
-    EXPECT_TRUE(ui->IsWindowOpen(WindowID::Home));
+    // The home window hands over to the campaign map at once.
+    EXPECT_FALSE(ui->IsWindowOpen(WindowID::Home));
+    EXPECT_TRUE(ui->IsWindowOpen(WindowID::Map));
     EXPECT_TRUE(ui->IsWindowOpen(WindowID::Noti));
     EXPECT_EQ(gm()->Wingman()->AudioService()->musicSource()->clip().path, "audio/music/menu.ogg");
 

@@ -176,7 +176,8 @@ TEST_F(StartupError, IslandWithoutSceneGoesBackHomeOnOk) {
     EXPECT_FALSE(GameManager::flowError());
     EXPECT_EQ(StartupFailure(), "");
     EXPECT_FALSE(tw::RunLoop::quitRequested());
-    EXPECT_TRUE(gm()->UIManager()->IsWindowOpen(WindowID::Home));
+    EXPECT_FALSE(gm()->UIManager()->IsWindowOpen(WindowID::Home));
+    EXPECT_TRUE(gm()->UIManager()->IsWindowOpen(WindowID::Map));
     EXPECT_FALSE(gm()->UIManager()->IsWindowOpen(WindowID::Load));
     EXPECT_EQ(SceneNames(), std::vector<std::string>{"Home"});
     // And the game plays on: an island with a scene loads.
