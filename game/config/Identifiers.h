@@ -240,6 +240,7 @@ enum class WindowID : int32_t {
     Noti = 2100,
     Tutorial = 2200,
     Load = 2300,
+    Settings = 2400,
     Debug = 2900,
 };
 
@@ -530,8 +531,8 @@ struct EnumInfo<::GroupID> : EnumTableInfo<::GroupID, 3> {
 };
 
 template <>
-struct EnumInfo<::WindowID> : EnumTableInfo<::WindowID, 13> {
-    static constexpr std::array<EnumEntry<::WindowID>, 13> entries{{
+struct EnumInfo<::WindowID> : EnumTableInfo<::WindowID, 14> {
+    static constexpr std::array<EnumEntry<::WindowID>, 14> entries{{
         {::WindowID::Home, "Home"},
         {::WindowID::Map, "Map"},
         {::WindowID::Formation, "Formation"},
@@ -544,6 +545,7 @@ struct EnumInfo<::WindowID> : EnumTableInfo<::WindowID, 13> {
         {::WindowID::Noti, "Noti"},
         {::WindowID::Tutorial, "Tutorial"},
         {::WindowID::Load, "Load"},
+        {::WindowID::Settings, "Settings"},
         {::WindowID::Debug, "Debug"},
     }};
     static const char* Name(::WindowID v) { return NameIn(entries, v); }

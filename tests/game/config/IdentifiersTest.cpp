@@ -62,7 +62,8 @@ TEST(Identifiers, EveryEnumeratorHasItsFixedNumberAndName) {
     EXPECT_EQ(Table<GroupID>(), "Home=0 Battle=1 Overlay=2 ");
     EXPECT_EQ(Table<WindowID>(),
               "Home=100 Map=200 Formation=300 Shop=400 Deploy=1100 Battle=1200 Win=1300 "
-              "Lose=1400 Pause=1500 Noti=2100 Tutorial=2200 Load=2300 Debug=2900 ");
+              "Lose=1400 Pause=1500 Noti=2100 Tutorial=2200 Load=2300 Settings=2400 "
+              "Debug=2900 ");
 }
 
 TEST(Identifiers, PrintByNameAndNumbersWithoutName) {

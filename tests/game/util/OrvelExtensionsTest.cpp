@@ -17,7 +17,8 @@ TEST(OrvelExtensions, IndexFollowsAscendingValues) {
     EXPECT_EQ(OvIndex(ChestID::Commander), 2);
     EXPECT_EQ(OvIndex(static_cast<ChestID>(-1)), -1);
     EXPECT_EQ(OvIndex(static_cast<ChestID>(1500)), -1);
-    EXPECT_EQ(OvIndex(WindowID::Debug), 12);
+    EXPECT_EQ(OvIndex(WindowID::Settings), 12);
+    EXPECT_EQ(OvIndex(WindowID::Debug), 13);
 }
 
 TEST(OrvelExtensions, SampleDistanceAlongCorners) {
