@@ -292,28 +292,6 @@ def win_lose():
                  "ui/defeat", [team_cards("teams", "team", 40)]))
 
 
-def deploy():
-    write("ui/windows/deploy.template.json",
-          window_root("DeployWindow",
-                      {"type": "DeployWindow", "_islandNameTxt": "islandName", "_cardsHolder": "cards",
-                       "_cardSample": "deploycard", "_chosenTxt": "chosen", "_deployBtn": "deploy",
-                       "_exitBtn": "exit"},
-                      [obj("Shade", [stretch(), image(color=[0.02, 0.05, 0.09, 0.35], raycast=True)]),
-                       obj("IslandName", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(700, 70)),
-                                          text(48, 4, CREAM, True)], oid="islandName"),
-                       label("Hint", "ui/choose-teams", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -96), size=(700, 40)),
-                             26, WHITE),
-                       obj("Cards", [rect((0.5, 0.5), pos=(0, 20), size=(1180, 190)),
-                                     {"type": "HorizontalRow", "spacing": 14}],
-                           [commander_card("deploy", rect((0, 0.5), pivot=(0, 0.5), size=(130, 170)), active=False)],
-                           oid="cards"),
-                       obj("Chosen", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 130), size=(200, 44)),
-                                      text(30, 4, CREAM, True, "0/4")], oid="chosen"),
-                       button("Exit", "exit", rect((0, 0), pivot=(0, 0), pos=(24, 24), size=(200, 72)), "ui/exit"),
-                       button("Deploy", "deploy", rect((1, 0), pivot=(1, 0), pos=(-24, 24), size=(260, 80)),
-                              "ui/deploy")]))
-
-
 # Windows of each group, in showing order: (WindowID value, layout name). Screens written
 # in a module of tools/ui_layouts/ add theirs through register().
 GROUPS = {0: [(100, "home")],
@@ -363,7 +341,6 @@ def main():
     battle()
     pause_window()
     win_lose()
-    deploy()
     load_modules()
     setting()
 

@@ -3,9 +3,12 @@
 #include "ui/screens/BattleWindow.h"
 #include "ui/screens/DebugWindow.h"
 #include "ui/screens/ErrorBox.h"
+#include "ui/screens/FormationWindow.h"
 #include "ui/screens/HomeWindow.h"
 #include "ui/screens/LoadWindow.h"
+#include "ui/screens/MapWindow.h"
 #include "ui/screens/NotiWindow.h"
+#include "ui/screens/TutorialWindow.h"
 
 #include "flow/FlowTrace.h"
 
@@ -30,6 +33,7 @@ void UIManager::Setup() {
     uiFrame->ShowWindow(WindowID::Noti);
     _notiWindow = uiFrame->GetWindow<NotiWindow>(WindowID::Noti);
     _debugWindow = FetchConfigured<DebugWindow>(WindowID::Debug);
+    _tutorialWindow = FetchConfigured<TutorialWindow>(WindowID::Tutorial);
 }
 
 tw::Task<> UIManager::PrepareHome() {
@@ -40,12 +44,13 @@ tw::Task<> UIManager::PrepareHome() {
     uiFrame->ActivateGroup(GroupID::Home);
     if (HomeWindow* home = uiFrame->GetWindow<HomeWindow>(WindowID::Home))
         co_await home->PrepareHome();
-    // The campaign map computes its island states here once it exists.
+    if (MapWindow* map = FetchConfigured<MapWindow>(WindowID::Map)) map->PrepareHome();
 }
 
 tw::Task<> UIManager::ClearHome() {
     FlowTrace::Note("UIManager.ClearHome");
-    // The formation window clears the home stage here once it exists.
+    if (FormationWindow* formation = uiFrame ? uiFrame->GetWindow<FormationWindow>(WindowID::Formation) : nullptr)
+        co_await formation->ClearHome();
     co_return;
 }
 

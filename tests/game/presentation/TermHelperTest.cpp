@@ -1,5 +1,8 @@
 #include "presentation/EmojiHelper.h"
 #include "presentation/TermHelper.h"
+#include "ui/screens/FormationUpgradeZone.h"
+#include "ui/screens/SettingsWindow.h"
+#include "ui/screens/ShopChestUI.h"
 
 #include "engine/base/Log.h"
 #include "engine/core/Assets.h"
@@ -101,6 +104,10 @@ std::vector<std::string> EveryGameKey() {
             keys.push_back(K::ItemLevelInfo(id, level));
     }
     for (TutorialID id : EnumValues<TutorialID>()) keys.push_back(K::TutorialMessage(id));
+    // Screens that build texts in code name their keys.
+    for (const auto& list :
+         {FormationUpgradeZone::TermKeys(), ShopChestUI::TermKeys(), SettingsWindow::TermKeys()})
+        keys.insert(keys.end(), list.begin(), list.end());
     // The screens ask for their texts by the term keys their layouts name.
     for (const auto& entry :
          std::filesystem::recursive_directory_iterator(std::filesystem::path(TW_CONTENT_DIR) / "ui")) {
