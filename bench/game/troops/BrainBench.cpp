@@ -1,7 +1,8 @@
 // One battle frame of brains that scan on their throttled frames: half attackers looking
 // for defenders, half defenders looking for attackers, melee and ranged mixed. Rays are
 // box tests against a few walls and the troops' bodies, so the numbers show the brains
-// and the scans, not the physics engine.
+// and the scans, not the physics engine. The second argument says whether the two troop
+// lists carry a grid index, as a side's list does (1), or are walked whole (0).
 #include "config/Key.h"
 #include "engine/base/Time.h"
 #include "engine/core/World.h"
@@ -10,6 +11,7 @@
 #include "troops/fsm/BrainHost.h"
 #include "troops/fsm/DefenderTargetScan.h"
 #include "troops/fsm/State.h"
+#include "troops/fsm/TroopGrid.h"
 #include "tests/game/troops/fsm/HostStub.h"
 #include "util/FrequencyAgent.h"
 
@@ -194,6 +196,11 @@ void BM_BrainFrame(benchmark::State& st) {
         troops.push_back(std::move(t));
     }
     for (const BenchTroop* t : w.all) w.walls.Insert(t);
+    std::vector<std::unique_ptr<TroopIndex<BenchTroop>>> indexes;
+    if (st.range(1) != 0) {
+        indexes.push_back(std::make_unique<TroopIndex<BenchTroop>>(w.attackers));
+        indexes.push_back(std::make_unique<TroopIndex<BenchTroop>>(w.defenders));
+    }
     for (int k = 0; k < 6; ++k)
         w.walls.boxes.push_back({{10.f * k + 4, 0, 5}, {10.f * k + 5, 4, 12}});
     for (int i = 0; i < n; ++i) {
@@ -213,10 +220,14 @@ void BM_BrainFrame(benchmark::State& st) {
     }
     for (auto& t : troops) scans += static_cast<ScanState*>(t->brain->allStates()[0].get())->scans;
     st.counters["scans/frame"] = static_cast<double>(scans) / static_cast<double>(st.iterations());
+    indexes.clear();
     troops.clear();
     tw::World::Get().Clear();
 }
 
 }  // namespace
 
-BENCHMARK(BM_BrainFrame)->Arg(250)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BrainFrame)
+    ->ArgsProduct({{250, 500}, {0, 1}})
+    ->ArgNames({"troops", "indexed"})
+    ->Unit(benchmark::kMicrosecond);

@@ -3,6 +3,8 @@
 // other side with the real scans and physics rays on its throttled frames and walks at
 // what it finds. Half defenders, half attackers, melee and ranged mixed. The measured
 // frame is the whole engine frame: agents, physics, animation and the troops' updates.
+// The second argument says whether the two troop lists carry a grid index, as a side's
+// list does (1), or are walked whole by every scan (0).
 #include "config/Classify.h"
 #include "config/TroopStatConfig.h"
 #include "engine/anim/Animator.h"
@@ -27,6 +29,7 @@
 #include "troops/fsm/DefenderTargetScan.h"
 #include "troops/fsm/PhysicsScanRays.h"
 #include "troops/fsm/State.h"
+#include "troops/fsm/TroopGrid.h"
 #include "util/FrequencyAgent.h"
 
 #include <benchmark/benchmark.h>
@@ -105,7 +108,11 @@ private:
 
 class TroopFrame {
 public:
-    explicit TroopFrame(int count) {
+    TroopFrame(int count, bool indexed) {
+        if (indexed) {
+            indexes_.push_back(std::make_unique<TroopIndex<Troop>>(field_.defenders));
+            indexes_.push_back(std::make_unique<TroopIndex<Troop>>(field_.attackers));
+        }
         tw::World& w = tw::World::Get();
         w.Clear();
         tw::Time::Reset();
@@ -149,8 +156,11 @@ public:
     void Frame() { tw::World::Get().Frame(kFrame); }
     // Only the troops' own per-frame work (handlers, brains, scans), the engine's parts
     // (agents, physics, animation) left out; the throttle still moves on each frame.
+    // The engine's frame count stands still here, so the grids are marked for the
+    // rebuild that each new frame brings.
     void TroopUpdates() {
         Orvel::Util::FrequencyUpdate::Ins()->Refresh(++_frame);
+        for (auto& index : indexes_) index->MarkChanged();
         for (Troop* t : field_.defenders) t->Update();
         for (Troop* t : field_.attackers) t->Update();
     }
@@ -182,24 +192,31 @@ private:
     }
 
     Field field_;
+    std::vector<std::unique_ptr<TroopIndex<Troop>>> indexes_;
     long long _frame = 1000;
     std::vector<TroopStatConfig> stats_;
     std::shared_ptr<const TroopAnimConfig> anims_;
 };
 
 void BM_TroopFrame(benchmark::State& state) {
-    TroopFrame frame(static_cast<int>(state.range(0)));
+    TroopFrame frame(static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) frame.Frame();
     state.counters["troops"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_TroopFrame)->Arg(250)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TroopFrame)
+    ->ArgsProduct({{250, 500}, {0, 1}})
+    ->ArgNames({"troops", "indexed"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TroopUpdates(benchmark::State& state) {
-    TroopFrame frame(static_cast<int>(state.range(0)));
+    TroopFrame frame(static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) frame.TroopUpdates();
     state.counters["troops"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_TroopUpdates)->Arg(250)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TroopUpdates)
+    ->ArgsProduct({{250, 500}, {0, 1}})
+    ->ArgNames({"troops", "indexed"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

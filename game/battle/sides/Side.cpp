@@ -4,11 +4,15 @@
 #include "battle/sides/AttackSide.h"
 #include "battle/sides/DefenseSide.h"
 #include "battle/sides/Team.h"
+#include "troops/Troop.h"
+#include "troops/fsm/TroopGrid.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <stdexcept>
+
+Side::Side() : _troopIndex(std::make_unique<Battle::TroopFSM::TroopIndex<Troop>>(_troops)) {}
 
 Side::~Side() = default;
 
@@ -27,6 +31,7 @@ void Side::PrepareBattle(::Battlefield* bf, ::Island* island, SideID sideId) {
     _island = island;
     _sideID = sideId;
     _troops.clear();
+    _troopIndex->MarkChanged();
 }
 
 void Side::OnUpdate() {
@@ -39,11 +44,13 @@ void Side::OnUpdate() {
 
 void Side::OnTroopBorn(Troop* troop) {
     _troops.push_back(troop);
+    _troopIndex->MarkChanged();
 }
 
 void Side::OnTroopDie(Troop* troop) {
     auto it = std::find(_troops.begin(), _troops.end(), troop);
     if (it != _troops.end()) _troops.erase(it);
+    _troopIndex->MarkChanged();
 }
 
 void Side::OnTeamDie(Team* team) {

@@ -14,8 +14,14 @@ class Island;
 class Team;
 class Troop;
 
+namespace Battle::TroopFSM {
+template <typename T>
+class TroopIndex;
+}
+
 class Side {
 public:
+    Side();
     virtual ~Side();
 
     void PrepareBattle(Battlefield* battlefield, Island* island, SideID sideId);
@@ -51,4 +57,8 @@ protected:
     ::Island* _island = nullptr;
     std::vector<Troop*> _troops;
     std::vector<std::unique_ptr<Team>> _ownedTeams;
+
+private:
+    // Where the troops stand, for the opposing side's target scans.
+    std::unique_ptr<Battle::TroopFSM::TroopIndex<Troop>> _troopIndex;
 };

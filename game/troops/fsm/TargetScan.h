@@ -4,12 +4,18 @@
 // survivors, best first, until one passes; the answer is the one a plain walk in list
 // order would keep (ties go to the earlier troop), for far fewer rays.
 //
+// When the list has a TroopIndex (a side's troops do), the pass covers only the troops
+// its grid reports near the scan's point, a superset of those within range; the cheap
+// tests, the order of the survivors (by key, then list position) and so the rays and
+// the answer are the same as over the whole list.
+//
 // A candidate offers IsAlive, Position, ColliderHittable, HunterCount and onBoat, as a
 // troop does. The rays object answers FirstTroopHit(from, to, mask) (the troop whose
 // collider the segment meets first, or null) and AnyHit(from, to, mask).
 #pragma once
 
 #include "troops/fsm/FireLine.h"
+#include "troops/fsm/TroopGrid.h"
 #include "util/GeoUtil.h"
 
 #include <glm/glm.hpp>
@@ -65,17 +71,17 @@ public:
                                const Rays& rays) {
         auto& order = Scratch<float>();
         order.clear();
-        for (int i = 0; i < static_cast<int>(candidates.size()); ++i) {
+        ForEachCandidate(candidates, q.source, q.range, [&](int i) {
             const T* c = candidates[i];
-            if (!c || !c->IsAlive()) continue;
-            if (!q.includeOnBoat && c->onBoat()) continue;
+            if (!c || !c->IsAlive()) return;
+            if (!q.includeOnBoat && c->onBoat()) return;
             const glm::vec3 p = c->Position();
-            if (Orvel::Util::GeoUtil::DistanceCompare(q.source, p, q.range) > 0) continue;
+            if (Orvel::Util::GeoUtil::DistanceCompare(q.source, p, q.range) > 0) return;
             if (q.maxHeightDifference && std::abs(p.y - q.source.y) > *q.maxHeightDifference)
-                continue;
+                return;
             const glm::vec3 d = p - q.source;
             order.emplace_back(glm::dot(d, d), i);
-        }
+        });
         std::sort(order.begin(), order.end());
         for (const auto& [key, i] : order) {
             T* c = candidates[i];
@@ -91,17 +97,17 @@ public:
                                 const Rays& rays) {
         auto& order = Scratch<int>();
         order.clear();
-        for (int i = 0; i < static_cast<int>(candidates.size()); ++i) {
+        ForEachCandidate(candidates, q.origin, q.range, [&](int i) {
             const T* c = candidates[i];
-            if (!c || !c->IsAlive()) continue;
+            if (!c || !c->IsAlive()) return;
             const glm::vec3 p = c->Position();
-            if (Orvel::Util::GeoUtil::DistanceCompare(q.origin, p, q.range) > 0) continue;
+            if (Orvel::Util::GeoUtil::DistanceCompare(q.origin, p, q.range) > 0) return;
             if (q.heightWindow) {
                 const float dy = q.origin.y - p.y;
-                if (dy < q.heightWindow->x || dy > q.heightWindow->y) continue;
+                if (dy < q.heightWindow->x || dy > q.heightWindow->y) return;
             }
             order.emplace_back(static_cast<int>(c->HunterCount()), i);
-        }
+        });
         std::sort(order.begin(), order.end());
         for (const auto& [key, i] : order) {
             T* c = candidates[i];
@@ -110,6 +116,17 @@ public:
                 return c;
         }
         return nullptr;
+    }
+
+    // Calls test(list position) for every candidate that may lie within `range` of
+    // `center`: those the list's grid reports, or the whole list when it has none.
+    template <typename F>
+    static void ForEachCandidate(std::span<T* const> candidates, glm::vec3 center, float range,
+                                 F&& test) {
+        if (const TroopGrid<T>* grid = TroopIndex<T>::Find(candidates);
+            grid && grid->ForEachNear(center, range, test))
+            return;
+        for (int i = 0; i < static_cast<int>(candidates.size()); ++i) test(i);
     }
 
 private:

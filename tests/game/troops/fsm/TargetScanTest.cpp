@@ -5,10 +5,18 @@
 #include "troops/fsm/AttackerTargetScan.h"
 #include "troops/fsm/DefenderTargetScan.h"
 #include "troops/fsm/FireLine.h"
+#include "troops/fsm/TroopGrid.h"
+#include "engine/base/Time.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 #include <stdexcept>
 
 using namespace scantest;
@@ -312,4 +320,223 @@ TEST(FireLine, TheFakeMiddlePointClimbsAtMostFourUnitsTowardTheRaisedEnd) {
         EXPECT_NEAR(glm::distance(end, c.end), 0.f, 1e-5f);
         EXPECT_NEAR(glm::distance(middle, c.middle), 0.f, 1e-4f) << middle.x << " " << middle.y;
     }
+}
+
+// ---------------------------------------------------------------- the grid pre-filter
+
+namespace {
+
+// A mixed crowd on both sides: clusters and stragglers, terraces, troops on boats, dead
+// ones, hunted ones, walls and a roof; positions from a fixed little generator.
+void FillVariedLayout(BoxWorld& w) {
+    unsigned seed = 12345u;
+    auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    const glm::vec3 clusters[] = {{0, 0, 0}, {9, 2, 4}, {-14, -3, 6}, {30, 0, -20}, {-40, 5, -35}};
+    for (int i = 0; i < 260; ++i) {
+        const glm::vec3 c = clusters[i % 5];
+        const float spread = i % 11 == 0 ? 45.f : 7.f;  // some stragglers far out
+        const glm::vec3 p(c.x + next(-spread, spread), c.y + next(-1.5f, 1.5f),
+                          c.z + next(-spread, spread));
+        FakeTroop* t = w.Add(p, i % 2 ? kAttackerMask : kDefenderMask);
+        t->hunters = static_cast<int>(next(0.f, 4.f));
+        t->alive = i % 13 != 0;
+        t->boat = i % 17 == 0;
+    }
+    // Two equally near enemies of a scanner at the origin: the earlier one must win.
+    w.Add({2.5f, 0, 0});
+    w.Add({-2.5f, 0, 0});
+    w.Wall({4, 0, -6}, {4.6f, 5, 6});
+    w.Wall({-10, 0, 2}, {-9.4f, 3, 12});
+    w.Wall({6, 2.2f, 0}, {14, 2.6f, 8});  // a roof over part of the second cluster
+}
+
+struct ScanCase {
+    const char* name;
+    glm::vec3 at;
+    float range;
+};
+
+const ScanCase kScanCases[] = {
+    {"centre of the main cluster, short", {0, 0, 0}, 3},
+    {"centre of the main cluster, chase", {0, 0, 0}, 9},
+    {"between clusters", {5, 1, 2}, 14},
+    {"under the roof", {9, 2, 4}, 6},
+    {"low cluster", {-14, -3, 6}, 12},
+    {"straggler land", {40, 0, 40}, 20},
+    {"far off the crowd", {200, 0, -200}, 30},
+    {"on a cell border", {4, 0, -8}, 8},
+    {"zero range", {0, 0, 0}, 0},
+    {"negative range", {0, 0, 0}, -3},
+    {"all houses fallen", {0, 0, 0}, 100},
+    {"huge", {0, 0, 0}, 1e30f},
+};
+
+// Every scan of both brains, as (name, target) pairs, with the rays each cast.
+struct ScanResults {
+    std::vector<const FakeTroop*> targets;
+    std::vector<int> rays;
+};
+
+ScanResults RunEveryScan(BoxWorld& w) {
+    ScanResults out;
+    auto skill = std::make_shared<SkillExtraConfig>();
+    for (const ScanCase& c : kScanCases) {
+        AttackerTargetScan<FakeTroop, BoxWorld> a{w};
+        DefenderTargetScan<FakeTroop, BoxWorld> d{w};
+        AttackerScanView<FakeTroop> v;
+        v.opponents = w.defenders;
+        v.position = c.at;
+        v.hittable = c.at + glm::vec3(0, 2, 0);
+        v.leftHand = c.at + glm::vec3(-0.3f, 1.5f, 0);
+        v.enemyMask = kDefenderMask;
+        v.enemyMapMask = kDefenderMask | kMapMask;
+        v.mapMask = kMapMask;
+        DefenderScanView<FakeTroop> dv;
+        dv.opponents = w.attackers;
+        dv.position = c.at;
+        dv.hittable = c.at + glm::vec3(0, 2, 0);
+        dv.leftHand = c.at + glm::vec3(-0.3f, 1.5f, 0);
+        dv.enemyMapMask = kAttackerMask | kMapMask;
+        dv.mapMask = kMapMask;
+        const auto record = [&](const FakeTroop* t) {
+            out.targets.push_back(t);
+            out.rays.push_back(w.rays);
+            w.rays = 0;
+        };
+        w.rays = 0;
+        record(a.MeleeScanTarget(v, c.range));
+        record(a.MeleeCombativeScanTarget(v, c.range));
+        record(a.RangeScanTarget(v, c.range));
+        record(a.SkillScanTarget(v, c.range, {-1, 4}));
+        record(d.MeleeScanTarget(dv, c.range, glm::vec3(0), false));
+        record(d.MeleeScanTarget(dv, c.range, glm::vec3(0), true));
+        record(d.MeleeScanTarget(dv, c.range, c.at + glm::vec3(3, 0, -2), false));
+        record(d.RangeScanTarget(dv, c.range, glm::vec3(0)));
+        record(d.RangeScanTarget(dv, c.range, c.at + glm::vec3(-2, 1, 1)));
+    }
+    return out;
+}
+
+AttackerScanView<FakeTroop> Offset(AttackerScanView<FakeTroop> v, glm::vec3 by) {
+    v.position += by;
+    v.hittable += by;
+    v.leftHand += by;
+    return v;
+}
+
+}  // namespace
+
+TEST(TroopGridScan, AnIndexedListGivesTheSameTargetsAndRaysAsAPlainWalk) {
+    BoxWorld w;
+    FillVariedLayout(w);
+    const ScanResults plain = RunEveryScan(w);
+    int found = 0;
+    for (const FakeTroop* t : plain.targets) found += t != nullptr;
+    ASSERT_GT(found, 40);  // the layout gives the scans something to choose from
+    ASSERT_LT(found, static_cast<int>(plain.targets.size()));
+
+    TroopIndex<FakeTroop> defenders(w.defenders), attackers(w.attackers);
+    ASSERT_NE(TroopIndex<FakeTroop>::Find(w.defenders), nullptr);
+    const ScanResults indexed = RunEveryScan(w);
+    ASSERT_EQ(indexed.targets.size(), plain.targets.size());
+    for (size_t i = 0; i < plain.targets.size(); ++i) {
+        SCOPED_TRACE(std::string(kScanCases[i / 9].name) + ", scan " + std::to_string(i % 9));
+        EXPECT_EQ(indexed.targets[i], plain.targets[i]);
+        EXPECT_EQ(indexed.rays[i], plain.rays[i]);
+    }
+}
+
+TEST(TroopGridScan, TroopsThatMovedWithinTheSlackSinceTheBuildAreStillFound) {
+    BoxWorld w;
+    FillVariedLayout(w);
+    std::optional<TroopIndex<FakeTroop>> defenders(std::in_place, w.defenders);
+    std::optional<TroopIndex<FakeTroop>> attackers(std::in_place, w.attackers);
+    const TroopGrid<FakeTroop>* grid = TroopIndex<FakeTroop>::Find(w.defenders);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GE(grid->slack(), TroopIndex<FakeTroop>::kSlackBase);
+    TroopIndex<FakeTroop>::Find(w.attackers);
+    // Within the same frame every troop takes a step of just under the slack, each its
+    // own way; the grids are not rebuilt, and the scans must not notice.
+    const float step = grid->slack() * 0.99f;
+    int k = 0;
+    for (FakeTroop& t : w.troops) {
+        const float a = 0.7f * static_cast<float>(k++);
+        t.pos += step * glm::vec3(std::cos(a), 0, std::sin(a));
+    }
+    const ScanResults indexed = RunEveryScan(w);
+    defenders.reset();
+    attackers.reset();
+    ASSERT_EQ(TroopIndex<FakeTroop>::Find(w.defenders), nullptr);
+    const ScanResults plain = RunEveryScan(w);
+    EXPECT_EQ(indexed.targets, plain.targets);
+    EXPECT_EQ(indexed.rays, plain.rays);
+}
+
+TEST(TroopGridScan, TheGridFollowsChangesOfTheListAndNewFrames) {
+    BoxWorld w;
+    FakeTroop* east = w.Add({3, 0, 0});
+    FakeTroop* west = w.Add({-3, 0, 0});
+    TroopIndex<FakeTroop> index(w.defenders);
+    AttackerTargetScan<FakeTroop, BoxWorld> a{w};
+    AttackerScanView<FakeTroop> v;
+    v.opponents = w.defenders;
+    v.enemyMask = kDefenderMask;
+    v.enemyMapMask = kDefenderMask | kMapMask;
+    v.mapMask = kMapMask;
+    v.hittable = {0, 2, 0};
+    v.leftHand = {0, 1.5f, 0};
+    EXPECT_EQ(a.MeleeScanTarget(v, 5), east);
+    // Reordered: the tie now goes to the other one.
+    std::swap(w.defenders[0], w.defenders[1]);
+    index.MarkChanged();
+    EXPECT_EQ(a.MeleeScanTarget(v, 5), west);
+    // A troop added: the list grew, the grid is rebuilt without being told.
+    FakeTroop* added = w.Add({0, 0, 1});
+    v.opponents = w.defenders;
+    EXPECT_EQ(a.MeleeScanTarget(v, 5), added);
+    // Gone a long way: the next frame's grid has them there.
+    added->pos = {60, 0, 0};
+    east->pos = {60, 0, 1};
+    EXPECT_EQ(a.MeleeScanTarget(v, 5), west);
+    tw::Time::BeginFrame(1.f / 60.f);
+    EXPECT_EQ(a.MeleeScanTarget(Offset(v, {60, 0, 0}), 5), added);
+}
+
+TEST(TroopGrid, ReportsEachTroopNearTheSquareOnceAndTheUnplacedOnesAlways) {
+    BoxWorld w;
+    for (int i = 0; i < 50; ++i) w.Add({static_cast<float>(i * 3 - 70), 0, static_cast<float>(i % 5)});
+    FakeTroop* lost = w.Add({std::nanf(""), 0, 0});
+    w.defenders.push_back(nullptr);
+    TroopGrid<FakeTroop> grid;
+    grid.Build(w.defenders, 1.f);
+    for (float range : {0.f, 2.f, 7.5f, 40.f}) {
+        for (float x = -80.f; x <= 90.f; x += 6.5f) {
+            SCOPED_TRACE(testing::Message() << "range " << range << " at " << x);
+            std::vector<int> seen;
+            ASSERT_TRUE(grid.ForEachNear({x, 5, 2}, range, [&](int i) { seen.push_back(i); }));
+            std::vector<int> sorted = seen;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+            EXPECT_NE(std::find(seen.begin(), seen.end(), 50), seen.end()) << "the NaN one";
+            EXPECT_EQ(std::find(seen.begin(), seen.end(), 51), seen.end()) << "the null one";
+            for (int i = 0; i < 50; ++i) {
+                const glm::vec3 p = w.defenders[i]->pos;
+                const bool inside = std::abs(p.x - x) <= range + 1.f && std::abs(p.z - 2) <= range + 1.f;
+                if (inside) {
+                    EXPECT_NE(std::find(seen.begin(), seen.end(), i), seen.end()) << i;
+                }
+            }
+            // Not the whole list: the grid really filters.
+            if (range < 10.f) {
+                EXPECT_LT(seen.size(), 20u);
+            }
+        }
+    }
+    EXPECT_FALSE(grid.ForEachNear({0, 0, 0}, std::nanf(""), [](int) {}));
+    EXPECT_FALSE(grid.ForEachNear({0, 0, 0}, std::numeric_limits<float>::infinity(), [](int) {}));
+    EXPECT_FALSE(grid.ForEachNear({std::nanf(""), 0, 0}, 3.f, [](int) {}));
+    (void)lost;
 }
