@@ -226,6 +226,18 @@ void DefenseTeam::RetreatToHouse(House* house) {
             defender->RetreatTo(house);
 }
 
+void DefenseTeam::OnUpdate() {
+    // Nothing to shelter in any more: the team holds the nearest free area instead of
+    // walking on to the ruin for ever.
+    if (_state != State::Retreat || !_house || _house->isAlive() || _house->isRecovering() ||
+        _ownRecovering)
+        return;
+    const glm::vec3 ruin = _house->position();
+    CancelRetreat();
+    const Island* island = _side ? _side->island() : nullptr;
+    GatherTo(island ? island->GetNearestFreeArea(ruin) : nullptr);
+}
+
 void DefenseTeam::CancelRetreat() {
     House* house = _house;
     _house = nullptr;

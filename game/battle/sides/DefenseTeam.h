@@ -65,6 +65,8 @@ public:
     void OnTeamSelected(bool isSelected);
     void DebugKillTroop();
     void OnEndGame() override;
+    // Gives a retreat up whose house burnt down before the team got in.
+    void OnUpdate() override;
 
     DefenderCommander* commander() const { return _commander; }
     State state() const { return _state; }

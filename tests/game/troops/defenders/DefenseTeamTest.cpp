@@ -203,6 +203,25 @@ TEST_F(DefenseTeamTest, AnOrderDuringTheWalkInCancelsTheRetreatAndFreesTheHouse)
     EXPECT_FALSE(house->isRecovering());
 }
 
+// The house burns down while the team is still walking in: the team gives the retreat up
+// and holds a free area instead of walking on to the ruin for ever.
+TEST_F(DefenseTeamTest, AHouseBurntDownBeforeTheTeamGotInSendsItToAFreeArea) {
+    DefenseTeam* team = TeamAt(0);
+    House* house = NearHouse(team->GetCentroid());
+    ASSERT_NE(house, nullptr);
+    GatherArea* far = FreeAreaFarFrom(house->position());
+    for (Troop* t : team->troops()) t->CommandWarpToPosition(far->center());
+    Retreat(team, house);
+    ASSERT_EQ(team->state(), DefenseTeam::State::Retreat);
+    while (house->isAlive()) house->OnAttacked(nullptr, house->center());
+    ASSERT_TRUE(RunUntil([&] { return team->state() != DefenseTeam::State::Retreat; }, 60 * 2));
+    EXPECT_EQ(team->house(), nullptr);
+    ASSERT_NE(team->gatherArea(), nullptr);
+    EXPECT_EQ(team->troopsInHouse(), 0);
+    EXPECT_EQ(Events("retreat_cancelled").size(), 1u);
+    ASSERT_TRUE(RunUntil([&] { return Formed(team); }, 60 * 40));
+}
+
 // The agent's own arrival, short of the door box, tells the house and the team once.
 TEST_F(DefenseTeamTest, ATroopArrivingByItsAgentEntersTheHouseOnce) {
     DefenseTeam* team = TeamAt(0);
