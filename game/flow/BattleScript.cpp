@@ -298,7 +298,7 @@ void BattleScript::Update(double gameSeconds, double realSeconds, ScriptInput& i
         input.TapTarget(cmd.target);
     }
     while (_next < _commands.size()) {
-        if (realSeconds < _busyUntilReal) return;
+        if (realSeconds < _busyUntilReal || input.ScreenBusy()) return;
         const ScriptCommand& cmd = _commands[_next];
         if ((cmd.real ? realSeconds : gameSeconds) < cmd.at) return;
         const size_t index = _next++;

@@ -71,6 +71,9 @@ public:
     // A finger from one point to the other over that many seconds.
     virtual void DragScreen(glm::vec2, glm::vec2, double) {}
     virtual void Screenshot(const std::string&) {}
+    // A screen tap or drag is still being played out (its finger moves frame by frame, so
+    // a slow frame rate stretches it): the next command waits.
+    virtual bool ScreenBusy() const { return false; }
 };
 
 class BattleScript {

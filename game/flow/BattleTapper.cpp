@@ -199,3 +199,7 @@ void BattleTapper::DragScreen(glm::vec2 from, glm::vec2 to, double seconds) {
 void BattleTapper::Screenshot(const std::string& file) {
     tw::WindowApp::RequestScreenshot(file);
 }
+
+bool BattleTapper::ScreenBusy() const {
+    return !Finger().finishedAt(tw::Time::frameCount());
+}

@@ -37,6 +37,7 @@ public:
     void TapScreen(glm::vec2 point) override;
     void DragScreen(glm::vec2 from, glm::vec2 to, double seconds) override;
     void Screenshot(const std::string& file) override;
+    bool ScreenBusy() const override;
 
 private:
     static Battlefield* battlefield();

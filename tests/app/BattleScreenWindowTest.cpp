@@ -79,17 +79,19 @@ TEST(BattleScreenWindow, ATeamIsSelectedSentTheCameraTurnedAndThePauseOpenedAndC
     fs::remove_all(dir);
     fs::create_directories(dir);
     auto shot = [&](const char* name) { return (dir / name).string(); };
+    // Generous gaps: a loaded machine draws few frames a second, and a press shows its
+    // window only when the finger lifts.
     nlohmann::json script = nlohmann::json::array({
         {{"atReal", 1.0}, {"screenshot", shot("before.png")}},
-        {{"atReal", 1.3}, {"select", 0}},
-        {{"atReal", 1.8}, {"screenshot", shot("selected.png")}},
-        {{"atReal", 2.0}, {"gather", "Area-2-2"}},
-        {{"atReal", 2.6}, {"drag", {{150, 120}, {470, 120}}}, {"seconds", 0.5}},
-        {{"atReal", 3.6}, {"screenshot", shot("turned.png")}},
-        {{"atReal", 3.8}, {"press", "Battle/BattleWindow/Pause"}},
-        {{"atReal", 4.3}, {"screenshot", shot("paused.png")}},
-        {{"atReal", 4.5}, {"press", "Battle/PauseWindow/Panel/Resume"}},
-        {{"atReal", 5.0}, {"screenshot", shot("resumed.png")}},
+        {{"atReal", 1.5}, {"select", 0}},
+        {{"atReal", 2.5}, {"screenshot", shot("selected.png")}},
+        {{"atReal", 3.0}, {"gather", "Area-2-2"}},
+        {{"atReal", 3.5}, {"drag", {{150, 120}, {470, 120}}}, {"seconds", 0.5}},
+        {{"atReal", 5.0}, {"screenshot", shot("turned.png")}},
+        {{"atReal", 5.5}, {"press", "Battle/BattleWindow/Pause"}},
+        {{"atReal", 7.0}, {"screenshot", shot("paused.png")}},
+        {{"atReal", 7.5}, {"press", "Battle/PauseWindow/Panel/Resume"}},
+        {{"atReal", 9.0}, {"screenshot", shot("resumed.png")}},
     });
     std::ofstream(dir / "script.json") << script.dump(2);
     const std::string cmd =
