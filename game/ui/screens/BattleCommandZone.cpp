@@ -32,9 +32,7 @@
 namespace {
 
 void PlayCommonButton() {
-    const GameConfig* config = Shortcut::Config();
-    AudioService* audio = Shortcut::Audio();
-    if (config && audio && config->Audio()) audio->PlaySound(config->Audio()->sound.ui.CommonBtn());
+    Shortcut::PlayUISound(&UISoundConfig::CommonBtn);
 }
 
 std::vector<tw::Image*> ImagesUnder(tw::Button* button) {

@@ -84,9 +84,7 @@ void BattleWindow::ShowFinalWaveNoti() {
 
 void BattleWindow::PauseBtnPressed() {
     if (Owner()) Owner()->ShowWindow(WindowID::Pause);
-    const GameConfig* config = Shortcut::Config();
-    AudioService* audio = Shortcut::Audio();
-    if (config && audio && config->Audio()) audio->PlaySound(config->Audio()->sound.ui.CommonBtn());
+    Shortcut::PlayUISound(&UISoundConfig::CommonBtn);
 }
 
 void BattleWindow::Update() {

@@ -34,12 +34,11 @@
 namespace {
 
 const UISoundConfig* UISounds() {
-    const GameConfig* config = Shortcut::Config();
-    return config && config->Audio() ? &config->Audio()->sound.ui : nullptr;
+    return Shortcut::UISounds();
 }
 
 void Play(const AudioClipRef& clip) {
-    if (AudioService* audio = Shortcut::Audio()) audio->PlaySound(clip);
+    Shortcut::PlaySound(clip);
 }
 
 void PlayCommon() {

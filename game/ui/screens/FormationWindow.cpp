@@ -27,9 +27,7 @@
 
 namespace {
 void PlayUISound(const AudioClipRef& (UISoundConfig::*pick)() const) {
-    const GameConfig* config = Shortcut::Config();
-    AudioService* audio = Shortcut::Audio();
-    if (config && config->Audio() && audio) audio->PlaySound((config->Audio()->sound.ui.*pick)());
+    Shortcut::PlayUISound(pick);
 }
 }  // namespace
 

@@ -28,9 +28,7 @@
 namespace {
 
 void PlayCommonSound() {
-    const GameConfig* config = Shortcut::Config();
-    if (AudioService* audio = Shortcut::Audio(); audio && config && config->Audio())
-        audio->PlaySound(config->Audio()->sound.ui.CommonBtn());
+    Shortcut::PlayUISound(&UISoundConfig::CommonBtn);
 }
 
 }  // namespace
@@ -196,9 +194,7 @@ void MapWindow::OnIslandButtonPressed(int iCampaign, IslandMetadata* islandMetad
     GameManager* gm = GameManager::Ins();
     if (!gm || !islandMetadata) return;
     gm->LoadBattleFromHome(iCampaign, islandMetadata).Forget();
-    const GameConfig* config = Shortcut::Config();
-    if (AudioService* audio = Shortcut::Audio(); audio && config && config->Audio())
-        audio->PlaySound(config->Audio()->sound.ui.MapSelect());
+    Shortcut::PlayUISound(&UISoundConfig::MapSelect);
 }
 
 void MapWindow::OpenFormation(ProgressTeam* team) {

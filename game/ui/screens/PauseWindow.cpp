@@ -21,11 +21,6 @@ void TurnPause(bool isOn) {
         gm->Wingman()->timeScale()->TurnAffect(TimescaleService::AffectID::Pause, isOn);
 }
 
-void PlayUISound(const AudioClipRef& (UISoundConfig::*pick)() const) {
-    const GameConfig* config = Shortcut::Config();
-    AudioService* audio = Shortcut::Audio();
-    if (config && audio && config->Audio()) audio->PlaySound((config->Audio()->sound.ui.*pick)());
-}
 
 }  // namespace
 
@@ -55,17 +50,17 @@ void PauseWindow::OnHide() {
 
 void PauseWindow::ResumeBtnPressed() {
     if (Owner()) Owner()->HideWindow(ID());
-    PlayUISound(&UISoundConfig::CommonBtn);
+    Shortcut::PlayUISound(&UISoundConfig::CommonBtn);
 }
 
 void PauseWindow::RestartBtnPressed() {
     if (GameManager* gm = GameManager::Ins()) gm->LoadBattleFromBattle(true);
-    PlayUISound(&UISoundConfig::RestartBtn);
+    Shortcut::PlayUISound(&UISoundConfig::RestartBtn);
 }
 
 void PauseWindow::ExitBtnPressed() {
     if (GameManager* gm = GameManager::Ins()) gm->LoadHomeFromBattle(true);
-    PlayUISound(&UISoundConfig::CommonBtn);
+    Shortcut::PlayUISound(&UISoundConfig::CommonBtn);
 }
 
 TW_COMPONENT(PauseWindow)

@@ -30,11 +30,6 @@ DefenseSide* Defenders() {
     return gm && gm->Battlefield() ? gm->Battlefield()->DefenseSide() : nullptr;
 }
 
-void Play(const AudioClipRef& (UISoundConfig::*pick)() const) {
-    const GameConfig* config = Shortcut::Config();
-    AudioService* audio = Shortcut::Audio();
-    if (config && audio && config->Audio()) audio->PlaySound((config->Audio()->sound.ui.*pick)());
-}
 
 }  // namespace
 
@@ -67,15 +62,15 @@ void CommitBattle(bool isWin) {
 }
 
 void PlayUISoundVictory(bool isWin) {
-    Play(isWin ? &UISoundConfig::VictoryShow : &UISoundConfig::DefeatShow);
+    Shortcut::PlayUISound(isWin ? &UISoundConfig::VictoryShow : &UISoundConfig::DefeatShow);
 }
 
 void PlayUISoundContinue() {
-    Play(&UISoundConfig::ContinueBtn);
+    Shortcut::PlayUISound(&UISoundConfig::ContinueBtn);
 }
 
 void PlayUISoundRestart() {
-    Play(&UISoundConfig::RestartBtn);
+    Shortcut::PlayUISound(&UISoundConfig::RestartBtn);
 }
 
 }  // namespace ResultScreen
