@@ -18,15 +18,19 @@
 #include "engine/ui/UIRenderer.h"
 #include "game/config/ContentCheck.h"
 #include "game/flow/BattleRunner.h"
+#include "game/flow/FlowRunner.h"
 #include "game/flow/GameBoot.h"
 #include "game/progress/Progress.h"
 
 int main(int argc, char** argv) {
     BattleRunOptions::Register();
+    FlowRunner::Register();
     tw::AppOptions options;
     std::string error;
     BattleRunOptions battle;
+    std::string flowScript, flowTrace;
     if (!tw::AppOptions::Parse(argc, argv, options, error) ||
+        !FlowRunner::Read(options, flowScript, flowTrace, error) ||
         !BattleRunOptions::Read(options, battle, error)) {
         std::fprintf(stderr, "tidewatch: %s\n%s", error.c_str(), tw::AppOptions::Usage());
         return 2;
@@ -49,7 +53,7 @@ int main(int argc, char** argv) {
         }
         return (*demo)(options);
     }
-    // The battle runner refuses a bad script or trace file before anything starts.
+    // The runners refuse a bad script or trace file before anything starts.
     std::optional<BattleRunner> runner;
     if (battle.active()) {
         runner.emplace(battle);
@@ -58,9 +62,18 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    auto boot = [&options, &runner] {
+    std::optional<FlowRunner> flow;
+    if (!flowScript.empty()) {
+        flow.emplace(flowScript, flowTrace);
+        if (!flow->Prepare(error)) {
+            std::fprintf(stderr, "tidewatch: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    auto boot = [&options, &runner, &flow] {
         BootGame(options);
         if (runner) runner->Start();
+        if (flow) flow->Start();
     };
     // SIGINT and SIGTERM end the current frame; the pending save is written below.
     tw::RunLoop::InstallQuitSignals();
@@ -69,8 +82,9 @@ int main(int argc, char** argv) {
     tw::AudioDevice::Open(options.headless);
     if (options.headless) {
         boot();
-        frames =
-            tw::RunLoop::RunFixed(options.seconds, [&runner] { return runner && runner->done(); });
+        frames = tw::RunLoop::RunFixed(options.seconds, [&runner, &flow] {
+            return (runner && runner->done()) || (flow && flow->done());
+        });
     } else {
         code = tw::WindowApp::Run(options, [&boot] {
             tw::EventSystem::Get().Attach();
@@ -99,12 +113,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tidewatch: %s\n", failure.c_str());
             code = 1;
         }
+        if (flow && !flow->failure().empty()) {
+            std::fprintf(stderr, "tidewatch: flow script: %s\n", flow->failure().c_str());
+            code = 1;
+        }
         std::printf("tidewatch: state=%s frames=%ld time=%.3f\n", GameStateName().c_str(), frames,
                     tw::Time::time());
     }
     std::fflush(stdout);
     // The trace is complete once the battle's objects are gone from the run.
     runner.reset();
+    flow.reset();
     // Tear the game down while every engine registry still exists.
     tw::TweenManager::KillAll();
     tw::World::Get().Clear();

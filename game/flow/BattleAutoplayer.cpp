@@ -151,10 +151,7 @@ const char* KeyOf(Kind kind) {
             return "item";
         case Kind::Recover:
             return "recover";
-        case Kind::Select:
-        case Kind::Tap:
-        case Kind::Speed:
-        case Kind::Pause:
+        default:
             break;
     }
     return nullptr;

@@ -91,6 +91,8 @@ bool BattleRunOptions::Read(const tw::AppOptions& options, BattleRunOptions& out
     if (!options.Has("--battle")) {
         for (const char* name :
              {"--teams", "--script", "--autoplay", "--trace", "--trace-states"}) {
+            // A flow script traces the battles it plays (see FlowRunner).
+            if (std::string(name) == "--trace" && options.Has("--flow-script")) continue;
             if (options.Has(name)) {
                 error = std::string(name) + " needs --battle ISLAND_ID";
                 return false;

@@ -37,6 +37,14 @@ const char* CommandName(ScriptCommand::Kind kind) {
             return "drag";
         case ScriptCommand::Kind::Screenshot:
             return "screenshot";
+        case ScriptCommand::Kind::WaitUI:
+            return "waitUI";
+        case ScriptCommand::Kind::Wait:
+            return "wait";
+        case ScriptCommand::Kind::Autoplay:
+            return "autoplay";
+        case ScriptCommand::Kind::Quit:
+            return "quit";
     }
     return "?";
 }
@@ -44,9 +52,15 @@ const char* CommandName(ScriptCommand::Kind kind) {
 std::optional<ScriptCommand::Kind> KindOf(const std::string& key) {
     using K = ScriptCommand::Kind;
     for (K k : {K::Select, K::Gather, K::Skill, K::Item, K::Recover, K::Tap, K::Speed, K::Pause,
-                K::Press, K::TapScreen, K::Drag, K::Screenshot})
+                K::Press, K::TapScreen, K::Drag, K::Screenshot, K::WaitUI, K::Wait, K::Autoplay,
+                K::Quit})
         if (key == CommandName(k)) return k;
     return std::nullopt;
+}
+
+bool FlowOnly(ScriptCommand::Kind kind) {
+    using K = ScriptCommand::Kind;
+    return kind == K::WaitUI || kind == K::Wait || kind == K::Autoplay || kind == K::Quit;
 }
 
 std::optional<glm::vec2> ScreenPoint(const nlohmann::ordered_json& v) {
@@ -96,11 +110,12 @@ std::string ReadValue(ScriptCommand& cmd, const nlohmann::ordered_json& v) {
             return "";
         }
         case K::Press:
+        case K::WaitUI:
         case K::Screenshot: {
             if (!v.is_string() || v.get<std::string>().empty())
                 return "\"" + name + "\" needs " +
-                       (cmd.kind == K::Press ? "a UI object path" : "a file name") + ", found " +
-                       v.dump();
+                       (cmd.kind == K::Screenshot ? "a file name" : "a UI object path") +
+                       ", found " + v.dump();
             cmd.target = v.get<std::string>();
             return "";
         }
@@ -118,6 +133,20 @@ std::string ReadValue(ScriptCommand& cmd, const nlohmann::ordered_json& v) {
             cmd.to = *b;
             return "";
         }
+        case K::Wait: {
+            if (!v.is_number() || !(v.get<double>() >= 0.0) || !std::isfinite(v.get<double>()))
+                return "\"wait\" needs a number of seconds, found " + v.dump();
+            cmd.seconds = v.get<double>();
+            return "";
+        }
+        case K::Autoplay:
+        case K::Quit: {
+            if (!v.is_boolean() || (cmd.kind == K::Quit && !v.get<bool>()))
+                return "\"" + name + "\" needs " + (cmd.kind == K::Quit ? "true" : "true or false") +
+                       ", found " + v.dump();
+            cmd.on = v.get<bool>();
+            return "";
+        }
     }
     return "unknown command";
 }
@@ -128,7 +157,8 @@ std::string BattleScript::EntryError(size_t index, const std::string& reason) co
     return fmt::format("{0}: entry {1}: {2}", _file, index, reason);
 }
 
-std::optional<BattleScript> BattleScript::Load(const std::string& path, std::string& error) {
+std::optional<BattleScript> BattleScript::Load(const std::string& path, std::string& error,
+                                               Mode mode) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot be read";
@@ -140,13 +170,14 @@ std::optional<BattleScript> BattleScript::Load(const std::string& path, std::str
         error = path + ": cannot be read";
         return std::nullopt;
     }
-    return Parse(text.str(), path, error);
+    return Parse(text.str(), path, error, mode);
 }
 
 std::optional<BattleScript> BattleScript::Parse(const std::string& text, const std::string& file,
-                                                std::string& error) {
+                                                std::string& error, Mode mode) {
     BattleScript script;
     script._file = file;
+    script._mode = mode;
     nlohmann::ordered_json root;
     try {
         root = nlohmann::ordered_json::parse(text);
@@ -174,9 +205,14 @@ bool BattleScript::ReadEntry(size_t i, const nlohmann::ordered_json& entry, Scri
         return false;
     }
     cmd.source = entry;
+    const bool flow = _mode == Mode::Flow;
     const bool hasAt = entry.contains("at");
     const bool hasReal = entry.contains("atReal");
-    if (!hasAt && !hasReal) {
+    if (flow && hasAt) {
+        error = EntryError(i, "a flow script counts real seconds: use \"atReal\", not \"at\"");
+        return false;
+    }
+    if (!hasAt && !hasReal && !flow) {
         error = EntryError(i, "missing time (\"at\" or \"atReal\")");
         return false;
     }
@@ -185,14 +221,15 @@ bool BattleScript::ReadEntry(size_t i, const nlohmann::ordered_json& entry, Scri
         return false;
     }
     const char* timeKey = hasAt ? "at" : "atReal";
-    const nlohmann::ordered_json& t = entry[timeKey];
+    // A flow command without a time runs as soon as the one before it is done.
+    const nlohmann::ordered_json t = hasAt || hasReal ? entry[timeKey] : nlohmann::ordered_json(0.0);
     if (!t.is_number()) {
         error = EntryError(
             i, fmt::format("\"{0}\" needs a number of seconds, found {1}", timeKey, t.dump()));
         return false;
     }
     cmd.at = t.get<double>();
-    cmd.real = hasReal;
+    cmd.real = hasReal || flow;
     if (!(cmd.at >= 0.0) || !std::isfinite(cmd.at)) {
         error = EntryError(
             i, fmt::format("\"{0}\" must not be negative, found {1}", timeKey, t.dump()));
@@ -200,7 +237,8 @@ bool BattleScript::ReadEntry(size_t i, const nlohmann::ordered_json& entry, Scri
     }
     std::vector<std::string> commandKeys;
     for (auto it = entry.begin(); it != entry.end(); ++it)
-        if (it.key() != "at" && it.key() != "atReal" && it.key() != "seconds")
+        if (it.key() != "at" && it.key() != "atReal" && it.key() != "seconds" &&
+            it.key() != "timeout")
             commandKeys.push_back(it.key());
     if (commandKeys.empty()) {
         error = EntryError(i, "no command");
@@ -218,6 +256,10 @@ bool BattleScript::ReadEntry(size_t i, const nlohmann::ordered_json& entry, Scri
         return false;
     }
     cmd.kind = *KindOf(commandKeys[0]);
+    if (FlowOnly(cmd.kind) && !flow) {
+        error = EntryError(i, "\"" + commandKeys[0] + "\" belongs in a flow script (--flow-script)");
+        return false;
+    }
     std::string reason = ReadValue(cmd, entry[commandKeys[0]]);
     if (!reason.empty()) {
         error = EntryError(i, reason);
@@ -237,6 +279,20 @@ bool BattleScript::ReadEntry(size_t i, const nlohmann::ordered_json& entry, Scri
         cmd.seconds = d.get<double>();
     } else if (cmd.kind == ScriptCommand::Kind::Drag) {
         cmd.seconds = 0.25;
+    }
+    if (entry.contains("timeout")) {
+        const nlohmann::ordered_json& d = entry["timeout"];
+        if (cmd.kind != ScriptCommand::Kind::WaitUI) {
+            error = EntryError(i, "\"timeout\" belongs to a \"waitUI\"");
+            return false;
+        }
+        if (!d.is_number() || !(d.get<double>() > 0.0) || !std::isfinite(d.get<double>())) {
+            error = EntryError(i, "\"timeout\" needs a positive number, found " + d.dump());
+            return false;
+        }
+        cmd.seconds = d.get<double>();
+    } else if (cmd.kind == ScriptCommand::Kind::WaitUI) {
+        cmd.seconds = kDefaultWaitTimeout;
     }
     return true;
 }
@@ -281,15 +337,25 @@ bool BattleScript::CheckNames(const Names& names, std::string& error) const {
             case K::TapScreen:
             case K::Drag:
             case K::Screenshot:
+            case K::WaitUI:
+            case K::Wait:
+            case K::Autoplay:
+            case K::Quit:
                 break;
         }
     }
     return true;
 }
 
+void BattleScript::Fail(size_t index, const std::string& reason) {
+    _failure = EntryError(index, reason);
+    tw::LogError("{0}", _failure);
+}
+
 void BattleScript::Update(double gameSeconds, double realSeconds, ScriptInput& input,
                           const std::function<void(size_t, const ScriptCommand&)>& onRun) {
     using K = ScriptCommand::Kind;
+    if (!_failure.empty()) return;
     // Nothing else runs between a button and its target tap.
     if (_pendingTarget) {
         if (--_pendingFrames > 0) return;
@@ -301,6 +367,16 @@ void BattleScript::Update(double gameSeconds, double realSeconds, ScriptInput& i
         if (realSeconds < _busyUntilReal || input.ScreenBusy()) return;
         const ScriptCommand& cmd = _commands[_next];
         if ((cmd.real ? realSeconds : gameSeconds) < cmd.at) return;
+        if (cmd.kind == K::WaitUI) {
+            if (!input.UIShown(cmd.target)) {
+                if (_waitingSince < 0.0) _waitingSince = realSeconds;
+                if (realSeconds - _waitingSince > cmd.seconds)
+                    Fail(_next, fmt::format("\"{0}\" was not shown within {1} s", cmd.target,
+                                            cmd.seconds));
+                return;
+            }
+            _waitingSince = -1.0;
+        }
         const size_t index = _next++;
         if (onRun) onRun(index, cmd);
         switch (cmd.kind) {
@@ -334,8 +410,13 @@ void BattleScript::Update(double gameSeconds, double realSeconds, ScriptInput& i
                 break;
             case K::Press: {
                 std::string why;
-                if (!input.PressUI(cmd.target, why))
-                    tw::LogError("{0}: entry {1}: cannot press: {2}", _file, index, why);
+                if (input.PressUI(cmd.target, why)) break;
+                // A flow script cannot go on from a screen it did not reach.
+                if (_mode == Mode::Flow) {
+                    Fail(index, "cannot press: " + why);
+                    return;
+                }
+                tw::LogError("{0}: entry {1}: cannot press: {2}", _file, index, why);
                 break;
             }
             case K::TapScreen:
@@ -349,6 +430,17 @@ void BattleScript::Update(double gameSeconds, double realSeconds, ScriptInput& i
             case K::Screenshot:
                 input.Screenshot(cmd.target);
                 break;
+            case K::WaitUI:
+                break;
+            case K::Wait:
+                _busyUntilReal = realSeconds + cmd.seconds;
+                return;
+            case K::Autoplay:
+                input.SetAutoplay(cmd.on);
+                break;
+            case K::Quit:
+                input.Quit();
+                return;
         }
     }
 }

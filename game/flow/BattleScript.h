@@ -8,6 +8,10 @@
 // `at` counts game seconds, `atReal` unscaled seconds. Commands run in list order: each
 // waits for its own time and for the one before it to finish. A skill, item or recover
 // command presses its button, then taps its target kTargetTapFrames frames later.
+//
+// A flow script (Mode::Flow, see FlowRunner) walks through the screens from the start of
+// the game: times are optional and count unscaled seconds since the start, and it also
+// takes {"waitUI": PATH, "timeout": S}, {"wait": S}, {"autoplay": true} and {"quit": true}.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -23,7 +27,9 @@ struct ScriptCommand {
     enum class Kind {
         Select, Gather, Skill, Item, Recover, Tap, Speed, Pause,
         // Screen commands, for window runs: through the real pointer input and UI.
-        Press, TapScreen, Drag, Screenshot
+        Press, TapScreen, Drag, Screenshot,
+        // Flow script commands.
+        WaitUI, Wait, Autoplay, Quit
     };
 
     Kind kind = Kind::Tap;
@@ -35,8 +41,8 @@ struct ScriptCommand {
                            // object path; Screenshot: the file
     glm::vec3 point{0.f};  // Tap
     glm::vec2 from{0.f}, to{0.f};  // TapScreen (from), Drag: window pixels, y down
-    double seconds = 0.0;          // Drag
-    bool on = false;       // Speed (double speed on), Pause
+    double seconds = 0.0;          // Drag, Wait; WaitUI: the timeout
+    bool on = false;       // Speed (double speed on), Pause, Autoplay
     // The entry as written, for the trace.
     nlohmann::ordered_json source;
 
@@ -74,15 +80,24 @@ public:
     // A screen tap or drag is still being played out (its finger moves frame by frame, so
     // a slow frame rate stretches it): the next command waits.
     virtual bool ScreenBusy() const { return false; }
+    // Flow script commands. UIShown: the UI object at that path is shown and no scene
+    // change is running.
+    virtual bool UIShown(const std::string&) const { return false; }
+    virtual void SetAutoplay(bool) {}
+    virtual void Quit() {}
 };
 
 class BattleScript {
 public:
+    enum class Mode { Battle, Flow };
+
     // The battlefield gathers the targets a button offers on the frame after the button
     // (its refresh runs in the frame's update, after input); a tap one frame after the
     // button would land before that and find no tappable house. So the target tap comes on
     // the frame after the refresh, the earliest a player's second tap could count.
     static constexpr int kTargetTapFrames = 2;
+    // How long a waitUI waits when it names no timeout, in unscaled seconds.
+    static constexpr double kDefaultWaitTimeout = 30.0;
 
     // Which names the island has, for CheckNames.
     struct Names {
@@ -92,10 +107,11 @@ public:
 
     // Reads and checks the file. On failure nullopt and a message naming the file, the
     // entry and the reason.
-    static std::optional<BattleScript> Load(const std::string& path, std::string& error);
+    static std::optional<BattleScript> Load(const std::string& path, std::string& error,
+                                            Mode mode = Mode::Battle);
     // The same for a text already read; `file` names it in messages.
     static std::optional<BattleScript> Parse(const std::string& text, const std::string& file,
-                                             std::string& error);
+                                             std::string& error, Mode mode = Mode::Battle);
 
     // Adds one entry at the end, read and checked as an entry of a script file is. False
     // with the message a file would get when it is refused.
@@ -114,13 +130,20 @@ public:
     // Commands run so far (a two-step command counts once its button is pressed).
     size_t next() const { return _next; }
     bool finished() const { return _next >= _commands.size() && !_pendingTarget; }
+    // A flow script gave up (a screen that did not come in time, a button that was not
+    // there): the message names the file, the entry and the reason. Nothing runs after it.
+    const std::string& failure() const { return _failure; }
+    Mode mode() const { return _mode; }
 
 private:
     std::string EntryError(size_t index, const std::string& reason) const;
     bool ReadEntry(size_t index, const nlohmann::ordered_json& entry, ScriptCommand& cmd,
                    std::string& error) const;
 
+    void Fail(size_t index, const std::string& reason);
+
     std::string _file;
+    Mode _mode = Mode::Battle;
     std::vector<ScriptCommand> _commands;
     size_t _next = 0;
     // The command whose button was pressed and whose target tap is next, and the frames
@@ -129,4 +152,7 @@ private:
     int _pendingFrames = 0;
     // A drag holds the next commands until its finger has lifted.
     double _busyUntilReal = 0.0;
+    // When the running waitUI began to wait, in unscaled seconds; negative while none waits.
+    double _waitingSince = -1.0;
+    std::string _failure;
 };

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 
@@ -69,6 +70,37 @@ TEST(HeadlessRun, BadCommandLinesAreRefused) {
         RunResult r = RunGame(args);
         EXPECT_EQ(r.exitCode, 2) << args;
     }
+}
+
+TEST(HeadlessRun, AFlowScriptWalksTheScreensAndEndsAtQuitOrAtTheScreenThatDidNotCome) {
+    auto dir = TempDir("flow");
+    const auto script = [&](const char* name, const char* text) {
+        std::ofstream(dir / name) << text;
+        return (dir / name).string();
+    };
+    const std::string data = " --data-dir " + (dir / "data").string();
+    RunResult quits = RunGame(
+        "--headless --seconds 60" + data + " --flow-script " +
+        script("quit.json", R"([{"waitUI": "Home/MapWindow", "timeout": 20}, {"quit": true}])"));
+    EXPECT_EQ(quits.exitCode, 0) << quits.out;
+    EXPECT_EQ(LastLine(quits.out).rfind("tidewatch: state=Home", 0), 0u) << quits.out;
+
+    apptest::CommandResult stuck = apptest::RunCommand(
+        std::string("ASAN_OPTIONS=detect_leaks=0 ") + TW_TIDEWATCH_EXE + " --headless --seconds 60" +
+        data + " --flow-script " +
+        script("stuck.json", R"([{"waitUI": "Home/NoSuchWindow", "timeout": 2}])") + " 2>&1");
+    EXPECT_EQ(stuck.exitCode, 1) << stuck.out;
+    EXPECT_NE(stuck.out.find("tidewatch: flow script: " + (dir / "stuck.json").string() +
+                             ": entry 0: \"Home/NoSuchWindow\" was not shown within 2 s"),
+              std::string::npos)
+        << stuck.out;
+
+    for (const std::string& args :
+         {"--headless --battle c1-island-01 --flow-script " + script("q.json", "[]"),
+          std::string("--headless --flow-script ") + script("bad.json", R"([{"quit": 1}])")}) {
+        EXPECT_EQ(RunGame(args + data).exitCode, 2) << args;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -57,6 +57,10 @@ public:
                         std::to_string(int(seconds * 10)));
     }
     void Screenshot(const std::string& file) override { calls.push_back("shot " + file); }
+    std::set<std::string> shown;
+    bool UIShown(const std::string& path) const override { return shown.count(path) != 0; }
+    void SetAutoplay(bool on) override { calls.push_back(on ? "autoplay on" : "autoplay off"); }
+    void Quit() override { calls.push_back("quit"); }
 };
 
 BattleScript MustParse(const std::string& text) {
@@ -177,6 +181,87 @@ TEST(BattleScript, ScreenCommandsGoThroughTheScreenAndADragHoldsTheNextUntilItEn
     script.Update(0, 0.6, input, nullptr);
     EXPECT_EQ(input.calls.back(), "shot a.png");
     EXPECT_TRUE(script.finished());
+}
+
+BattleScript MustParseFlow(const std::string& text) {
+    std::string error;
+    std::optional<BattleScript> s = BattleScript::Parse(text, "f.json", error, BattleScript::Mode::Flow);
+    EXPECT_TRUE(s) << error;
+    return s ? *s : *BattleScript::Parse("[]", "f.json", error, BattleScript::Mode::Flow);
+}
+
+TEST(BattleScript, FlowCommandsAreRefusedInABattleScriptAndCheckedInAFlowScript) {
+    struct Case {
+        BattleScript::Mode mode;
+        const char* text;
+        const char* message;
+    };
+    using M = BattleScript::Mode;
+    const Case cases[] = {
+        {M::Battle, R"([{"atReal": 1, "waitUI": "Home/MapWindow"}])",
+         "s.json: entry 0: \"waitUI\" belongs in a flow script (--flow-script)"},
+        {M::Battle, R"([{"atReal": 1, "quit": true}])",
+         "s.json: entry 0: \"quit\" belongs in a flow script (--flow-script)"},
+        {M::Flow, R"([{"at": 1, "press": "Home/MapWindow"}])",
+         "s.json: entry 0: a flow script counts real seconds: use \"atReal\", not \"at\""},
+        {M::Flow, R"([{"waitUI": ""}])", "s.json: entry 0: \"waitUI\" needs a UI object path, found \"\""},
+        {M::Flow, R"([{"waitUI": "A", "timeout": 0}])",
+         "s.json: entry 0: \"timeout\" needs a positive number, found 0"},
+        {M::Flow, R"([{"press": "A", "timeout": 3}])",
+         "s.json: entry 0: \"timeout\" belongs to a \"waitUI\""},
+        {M::Flow, R"([{"wait": -1}])", "s.json: entry 0: \"wait\" needs a number of seconds, found -1"},
+        {M::Flow, R"([{"autoplay": "yes"}])",
+         "s.json: entry 0: \"autoplay\" needs true or false, found \"yes\""},
+        {M::Flow, R"([{"quit": false}])", "s.json: entry 0: \"quit\" needs true, found false"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(BattleScript::Parse(c.text, "s.json", error, c.mode)) << c.text;
+        EXPECT_EQ(error, c.message) << c.text;
+    }
+}
+
+TEST(BattleScript, AFlowScriptWaitsForItsScreensAndGivesUpWhenOneDoesNotCome) {
+    BattleScript script = MustParseFlow(R"([
+        {"waitUI": "Home/MapWindow", "timeout": 5}, {"press": "Home/MapWindow/Island"},
+        {"wait": 2}, {"autoplay": true}, {"waitUI": "Battle/WinWindow", "timeout": 10},
+        {"quit": true}])");
+    RecordingInput input;
+    script.Update(0, 0, input, nullptr);
+    script.Update(0, 4, input, nullptr);
+    EXPECT_TRUE(input.calls.empty()) << "nothing runs before the map is shown";
+    input.shown.insert("Home/MapWindow");
+    script.Update(0, 4.5, input, nullptr);
+    EXPECT_EQ(input.calls, (std::vector<std::string>{"press Home/MapWindow/Island"}));
+    script.Update(0, 6, input, nullptr);
+    EXPECT_EQ(input.calls.size(), 1u) << "the wait holds the next command for 2 s";
+    script.Update(0, 6.6, input, nullptr);
+    EXPECT_EQ(input.calls.back(), "autoplay on");
+    // The win window's timeout counts from when its wait began.
+    script.Update(0, 16.5, input, nullptr);
+    EXPECT_TRUE(script.failure().empty());
+    script.Update(0, 16.7, input, nullptr);
+    EXPECT_EQ(script.failure(), "f.json: entry 4: \"Battle/WinWindow\" was not shown within 10 s");
+    input.shown.insert("Battle/WinWindow");
+    script.Update(0, 17, input, nullptr);
+    EXPECT_EQ(input.calls.back(), "autoplay on") << "nothing runs after a failure";
+    EXPECT_FALSE(script.finished());
+}
+
+TEST(BattleScript, AFlowScriptStopsAtAButtonItCannotPressAndEndsAtQuit) {
+    BattleScript stops = MustParseFlow(R"([{"press": "Hidden"}, {"quit": true}])");
+    RecordingInput input;
+    stops.Update(0, 0, input, nullptr);
+    EXPECT_EQ(stops.failure(), "f.json: entry 0: cannot press: hidden");
+    EXPECT_EQ(input.calls, (std::vector<std::string>{"press Hidden"}));
+
+    BattleScript ends = MustParseFlow(R"([{"atReal": 1, "screenshot": "a.png"}, {"quit": true}])");
+    RecordingInput other;
+    ends.Update(0, 0.5, other, nullptr);
+    EXPECT_TRUE(other.calls.empty());
+    ends.Update(0, 1, other, nullptr);
+    EXPECT_EQ(other.calls, (std::vector<std::string>{"shot a.png", "quit"}));
+    EXPECT_TRUE(ends.finished());
 }
 
 TEST(BattleScript, AnUnreadableFileIsRefusedByName) {
