@@ -670,13 +670,15 @@ def obj(name, position=None, rotation=None, scale=None, layer=None, components=N
     return o
 
 
-def mesh(primitive, color=None, material=None, shadows=True):
+def mesh(primitive, color=None, material=None, shadows=True, receive_shadows=True):
     c = {"type": "MeshRenderer", "mesh": primitive}
     if material:
         c["material"] = material
     if color:
         c["color"] = vec(*color)
     c["castShadows"] = shadows
+    if not receive_shadows:
+        c["receiveShadows"] = False
     return c
 
 
@@ -911,7 +913,11 @@ class SceneWriter:
         children += [
             obj("Sea", (gx, isl.sea_level, gz), scale=(sea_size, 1, sea_size), layer=LAYER_MAP,
                 oid="sea", components=[
-                    mesh("plane", material="materials/sea.material.json", shadows=False),
+                    # The sea fills most of the screen: a shadow lookup on every one of its
+                    # pixels costs a tenth of a software-rendered frame, for boat shadows
+                    # nobody misses on moving water.
+                    mesh("plane", material="materials/sea.material.json", shadows=False,
+                         receive_shadows=False),
                     box_collider((0, -SEA_THICKNESS / 2, 0), (1, SEA_THICKNESS, 1))]),
             obj("Waves", oid="waves", components=[
                 {"type": "WavesConfig", "_reward": isl.reward, "waveConfigs": waves}]),
