@@ -19,6 +19,7 @@
 #include "battle/House.h"
 #include "battle/Island.h"
 #include "troops/TroopAnimContent.h"
+#include "troops/TroopTemplateContent.h"
 #include "engine/core/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -105,10 +106,15 @@ public:
             loaded = loader.LoadedPaths();
         }
         if (!config) return;
+        // The UI setting is read on its own by the UI frame, and checked below.
+        loaded.push_back(kUiSettingFile);
         CheckUnreached(loaded);
         CheckRoot(*config);
         if (auto* t = config->Troops()) CheckTroops(*t);
-        if (auto* a = config->TroopsAsset()) CheckTroopsAsset(*a);
+        if (auto* a = config->TroopsAsset()) {
+            CheckTroopsAsset(*a);
+            CheckTroopTemplateContent(dir_, *a, report_.errors);
+        }
         if (auto* u = config->Upgrades()) CheckUpgrades(*u);
         if (auto* i = config->Items()) CheckItems(*i);
         if (auto* c = config->Chests()) CheckChests(*c);
@@ -696,6 +702,8 @@ private:
                               points, house.totalHealth()));
     }
 
+    static constexpr const char* kUiSettingFile = "config/ui-setting.json";
+
     // Configuration files under config/ that the root never reaches are probably stale.
     void CheckUnreached(const std::vector<std::string>& loaded) {
         std::set<std::string> reached(loaded.begin(), loaded.end());
@@ -715,7 +723,7 @@ private:
     // The UI setting names a layout for each window, and every text a layout asks for by
     // term key is in the English terms: a missing one would show its key on screen.
     void CheckUiLayouts() {
-        const std::string settingFile = "config/ui-setting.json";
+        const std::string settingFile = kUiSettingFile;
         std::optional<tw::Json> setting = ReadJsonFile(settingFile);
         if (!setting) {
             report_.errors.push_back({settingFile, "", "missing or not JSON: no screen can be shown"});

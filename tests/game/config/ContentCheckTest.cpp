@@ -198,6 +198,8 @@ TEST(ContentCheck, UnreadableFilesAndUnreachedFiles) {
     EXPECT_NE(Errors(out).find("error: config/common.json: not valid JSON"), std::string::npos)
         << out;
     EXPECT_NE(out.find("warning: config/old-notes.json: not reached"), std::string::npos);
+    // The UI setting is read by the UI frame itself, not through the root.
+    EXPECT_EQ(out.find("config/ui-setting.json: not reached"), std::string::npos) << out;
     // A missing root is reported, not a crash.
     fs::remove(fs::path(copy.dir()) / "config/game-config.json");
     auto [rc2, out2] = copy.Check();
