@@ -54,23 +54,44 @@ glm::vec3 ToEulerDegrees(const glm::quat& q) {
     return deg;
 }
 
+// A dirty transform's whole subtree is dirty too: a transform computes its world matrix
+// only after its parent's (cleaning the ancestors first), so no descendant of a dirty
+// transform can be clean. Marking can stop there, which matters for skeletons, whose
+// bones are set one after another every frame.
 void Transform::MarkDirty() {
-    ++version_;
+    if (dirty_) return;
     dirty_ = true;
     for (Transform* c : children_) c->MarkDirty();
 }
 
+void Transform::MarkSubtreeDirty() {
+    dirty_ = true;
+    for (Transform* c : children_) c->MarkSubtreeDirty();
+}
+
+void Transform::LocalChanged() {
+    ++localVersion_;
+    MarkDirty();
+}
+
+uint64_t Transform::version() const {
+    // Any change above this transform moves it too; the sum grows with each of them.
+    uint64_t v = localVersion_;
+    for (const Transform* p = parent_; p; p = p->parent_) v += p->localVersion_;
+    return v;
+}
+
 void Transform::SetLocalPosition(const glm::vec3& p) {
     localPosition_ = p;
-    MarkDirty();
+    LocalChanged();
 }
 void Transform::SetLocalRotation(const glm::quat& r) {
     localRotation_ = glm::normalize(r);
-    MarkDirty();
+    LocalChanged();
 }
 void Transform::SetLocalScale(const glm::vec3& s) {
     localScale_ = s;
-    MarkDirty();
+    LocalChanged();
 }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
     SetLocalRotation(EulerDegrees(degrees));
@@ -153,6 +174,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     glm::vec3 wp = position();
     glm::quat wr = rotation();
     glm::vec3 ws = lossyScale();
+    const uint64_t oldVersion = version();
 
     GameObject& go = *owner_;
     if (parent_) {
@@ -184,7 +206,12 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             localScale_ = ws;
         }
     }
-    MarkDirty();
+    // The new parent's chain may count lower than the old one: the version must still
+    // move forward, past every value it had.
+    const uint64_t newVersion = version();
+    localVersion_ += (newVersion > oldVersion ? 0 : oldVersion - newVersion) + 1;
+    // The new parent may be dirty above a clean subtree: mark all of it.
+    MarkSubtreeDirty();
     go.RefreshActiveInHierarchy(parent_ ? parent_->owner_->activeInHierarchy() : true);
 }
 

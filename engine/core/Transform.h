@@ -68,11 +68,14 @@ public:
     // Direct child by name, or a path "a/b/c" below this transform.
     Transform* Find(std::string_view path) const;
 
-    // Changes to the world pose bump this; caches can compare against it.
-    uint64_t version() const { return version_; }
+    // Grows with every change to the world pose (this transform's or an ancestor's, or a
+    // new parent); caches can compare against it.
+    uint64_t version() const;
 
 private:
+    void LocalChanged();
     void MarkDirty();
+    void MarkSubtreeDirty();
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
@@ -82,7 +85,8 @@ private:
     glm::vec3 localScale_{1.f};
     mutable glm::mat4 world_{1.f};
     mutable bool dirty_ = true;
-    uint64_t version_ = 0;
+    // Changes to this transform's own local pose, and reparenting.
+    uint64_t localVersion_ = 0;
 };
 
 // Rotation that turns +z to forward with y close to up (identity for a zero forward).

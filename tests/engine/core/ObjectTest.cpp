@@ -55,6 +55,42 @@ TEST_F(ObjectTest, ReparentKeepsOrDropsTheWorldPose) {
     EXPECT_EQ(parent->transform().Find("child"), &child->transform());
 }
 
+TEST_F(ObjectTest, WorldPosesAndVersionsFollowEveryChangeAboveAndBelow) {
+    World& w = World::Get();
+    GameObject* root = w.CreateObject("root");
+    GameObject* bone = w.CreateObject("bone", &root->transform());
+    GameObject* tip = w.CreateObject("tip", &bone->transform());
+    bone->transform().SetLocalPosition({0, 1, 0});
+    tip->transform().SetLocalPosition({0, 1, 0});
+    EXPECT_TRUE(Near(tip->transform().position(), {0, 2, 0}));
+
+    // Several changes above, with nothing read in between: the tip sees all of them.
+    uint64_t seen = tip->transform().version();
+    root->transform().SetPosition({5, 0, 0});
+    EXPECT_GT(tip->transform().version(), seen);
+    seen = tip->transform().version();
+    bone->transform().SetLocalPosition({0, 3, 0});
+    EXPECT_GT(tip->transform().version(), seen);
+    root->transform().SetPosition({7, 0, 0});
+    EXPECT_TRUE(Near(tip->transform().position(), {7, 4, 0}));
+    // A change below leaves what is above alone.
+    const uint64_t rootSeen = root->transform().version();
+    tip->transform().SetLocalPosition({0, 2, 0});
+    EXPECT_EQ(root->transform().version(), rootSeen);
+    EXPECT_TRUE(Near(tip->transform().position(), {7, 5, 0}));
+
+    // Moved under a parent that is dirty and has changed less often: the pose comes from
+    // the new parent and the version still moves forward.
+    GameObject* fresh = w.CreateObject("fresh");
+    fresh->transform().SetLocalPosition({0, 0, 9});
+    seen = tip->transform().version();
+    tip->transform().SetParent(&fresh->transform(), false);
+    EXPECT_GT(tip->transform().version(), seen);
+    EXPECT_TRUE(Near(tip->transform().position(), {0, 2, 9}));
+    fresh->transform().SetLocalPosition({0, 0, 1});
+    EXPECT_TRUE(Near(tip->transform().position(), {0, 2, 1}));
+}
+
 TEST_F(ObjectTest, LookAtPointsForwardAtTheTarget) {
     GameObject* go = World::Get().CreateObject("looker");
     go->transform().SetPosition({1, 0, 1});
