@@ -3,8 +3,9 @@
 
 Every template is a root carrying the kind's component, Poolable, a kinematic Rigidbody
 (contacts only: flight is computed, not simulated) and a trigger collider, with a child
-"Model" drawing the kind. Projectiles fly on the Default layer, which touches troops and
-the map alike; the kind decides what a contact does.
+"Model" drawing the kind. Projectiles fly on their own layer, which touches the troops'
+hit volumes and the map (not the Default layer: troop bodies live there and are kept
+apart from hit volumes, and taps cast against it); the kind decides what a contact does.
 
 Run from anywhere:  python3 tools/make_projectile_templates.py
 """
@@ -16,7 +17,7 @@ import sys
 sys.path.insert(0, os.path.dirname(__file__))
 from make_troop_templates import CONTENT, display_name, write  # noqa: E402
 
-DEFAULT_LAYER = 0
+PROJECTILE_LAYER = 13
 
 # Config key -> (component, model, collider, pool capacity, serialised tunables).
 # Colliders lie along +z, the direction of flight.
@@ -50,7 +51,7 @@ def template(ref, kind):
     obj = {
         "id": "self",
         "name": display_name(ref),
-        "layer": DEFAULT_LAYER,
+        "layer": PROJECTILE_LAYER,
         "components": [
             main,
             {"type": "Poolable", "initialPoolCapacity": capacity},

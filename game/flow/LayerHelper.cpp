@@ -9,13 +9,14 @@
 
 namespace {
 // The project's layers. Scene and template files store these numbers, so they never change.
-constexpr std::array<std::pair<std::string_view, int>, 6> kLayers{{
+constexpr std::array<std::pair<std::string_view, int>, 7> kLayers{{
     {"Default", 0},
     {"Defender", 8},
     {"Attacker", 9},
     {"Map", 10},
     {"HomeStage", 11},
     {"Fog", 12},
+    {"Projectile", 13},
 }};
 }  // namespace
 
@@ -57,4 +58,5 @@ void LayerHelper::Setup() {
     defenderLayer = NameToLayer(defenderName);
     attackerLayer = NameToLayer(attackerName);
     homeStageLayer = NameToLayer(homeStageName);
+    projectileLayer = NameToLayer(projectileName);
 }

@@ -15,6 +15,9 @@ public:
     // Drawn only by the fog camera, which lays the fog over the battle view.
     static constexpr const char* fogName = "Fog";
     static constexpr int fogLayer = 12;
+    // Arrows, axes, spears, torches, bombs and mines. Not Default: a troop's body is on
+    // Default and never meets its hit volume, so nothing on Default can hit a troop.
+    static constexpr const char* projectileName = "Projectile";
 
     static inline int defenderMask = 0;
     static inline int attackerMask = 0;
@@ -28,6 +31,7 @@ public:
     static inline int defenderLayer = -1;
     static inline int attackerLayer = -1;
     static inline int homeStageLayer = -1;
+    static inline int projectileLayer = -1;
 
     static void Setup();
     // 1 shifted by the layer modulo 32 (layer numbers wrap).

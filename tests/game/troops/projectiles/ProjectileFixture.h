@@ -129,7 +129,9 @@ protected:
     template <typename T>
     T* MakeBody(const std::string& name, glm::vec3 position, int layer) {
         tw::GameObject* go = tw::World::Get().CreateObject(name);
-        go->SetLayer(layer);
+        // As in the shipped troops: the body on Default, the hit volume on the side's layer
+        // (the troop keeps the two apart, so nothing on Default can hit it).
+        go->SetLayer(0);
         go->transform().SetPosition(position);
         go->AddComponent<tw::NavMeshAgent>();
         auto* body = go->AddComponent<tw::Rigidbody>();
