@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,56 @@ IslandNames ReadIslandNames() {
         }
     }
     return names;
+}
+
+// What a raid test needs from an island scene as authored: its waves in launch order,
+// and the gather areas ranked by how far they lie from every house and every docking
+// point, the farthest first.
+struct RaidLayout {
+    std::vector<int> waveQuantities;
+    std::vector<std::string> areasFarFromTheRaid;
+};
+
+RaidLayout ReadRaidLayout(const std::string& islandId) {
+    RaidLayout layout;
+    fs::path scene;
+    for (const char* root : {TW_GENERATED_DIR, TW_CONTENT_DIR})
+        if (fs::exists(fs::path(root) / "scenes/islands" / (islandId + ".scene.json")))
+            scene = fs::path(root) / "scenes/islands" / (islandId + ".scene.json");
+    if (scene.empty()) return layout;
+    nlohmann::json root = nlohmann::json::parse(ReadFile(scene));
+    // The island's objects sit under parents at the origin: their positions are world ones.
+    auto xz = [](const nlohmann::json& p) { return std::array<double, 2>{p[0], p[2]}; };
+    std::vector<std::pair<std::string, std::array<double, 2>>> areas;
+    std::vector<std::array<double, 2>> raidPoints;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+        for (const auto& c : o.value("components", nlohmann::json::array())) {
+            const std::string type = c.value("type", "");
+            if (type == "GatherArea" && o.contains("position"))
+                areas.emplace_back(o.value("name", ""), xz(o["position"]));
+            if (type == "House" && o.contains("position")) raidPoints.push_back(xz(o["position"]));
+            if (type == "WavesConfig") {
+                for (const auto& w : c.value("waveConfigs", nlohmann::json::array())) {
+                    layout.waveQuantities.push_back(w.value("quantity", 0));
+                    if (w.contains("dockingLocation"))
+                        raidPoints.push_back(xz(w["dockingLocation"]));
+                }
+            }
+        }
+        for (const auto& child : o.value("children", nlohmann::json::array())) walk(child);
+    };
+    for (const auto& o : root.value("objects", nlohmann::json::array())) walk(o);
+    auto clearance = [&](const std::array<double, 2>& a) {
+        double nearest = 1e300;
+        for (const auto& p : raidPoints)
+            nearest = std::min(nearest, std::hypot(a[0] - p[0], a[1] - p[1]));
+        return nearest;
+    };
+    std::stable_sort(areas.begin(), areas.end(), [&](const auto& l, const auto& r) {
+        return clearance(l.second) > clearance(r.second);
+    });
+    for (const auto& a : areas) layout.areasFarFromTheRaid.push_back(a.first);
+    return layout;
 }
 
 TEST_F(BattleRun, PlaysTheIslandToTheFightAndPrintsTheSummary) {
@@ -364,6 +415,74 @@ TEST_F(BattleRun, TeamsLeftWhereTheyStartStillSeeTheBattleEndWithinFifteenMinute
         FAIL() << "fifteen minutes of game time and no side has won: " << r.out;
     }
     EXPECT_TRUE(std::regex_search(r.out, std::regex("result=(Win|Lose) "))) << r.out;
+}
+
+// The raid's whole course, with the defenders out of its way: a new game's two teams go
+// to the areas farthest from every house and every docking point of a large island, so
+// every boat reaches the island untouched. Each wave the island sends is launched,
+// rams, docks and lands its whole crew; the crews go for the houses, throw torches and
+// burn houses down; and the same seed plays the same raid again.
+TEST_F(BattleRun, EveryWaveLandsAndBurnsHousesWhileTheDefendersStandAside) {
+    const std::string island = "c2-island-04";
+    const RaidLayout layout = ReadRaidLayout(island);
+    ASSERT_FALSE(layout.waveQuantities.empty()) << "no waves found on " << island;
+    ASSERT_GE(layout.areasFarFromTheRaid.size(), 2u) << "no areas found on " << island;
+    fs::path script = Write("aside.json", nlohmann::json::array({
+        {{"at", 0.5}, {"select", 0}},
+        {{"at", 0.6}, {"gather", layout.areasFarFromTheRaid[0]}},
+        {{"at", 1}, {"select", 1}},
+        {{"at", 1.1}, {"gather", layout.areasFarFromTheRaid[1]}},
+    }).dump());
+    const std::string args = "--battle " + island + " --script " + script.string() +
+                             " --seed 3 --seconds 240 --trace ";
+    fs::create_directories(dir / "data2");
+    GameRun a = Game(args + (dir / "a.jsonl").string());
+    GameRun b = Game(args + (dir / "b.jsonl").string(), "data2");
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    const std::string trace = ReadFile(dir / "a.jsonl");
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(trace, ReadFile(dir / "b.jsonl"));
+
+    std::vector<nlohmann::json> events = Events(dir / "a.jsonl");
+    auto findFor = [&](const std::string& ev, const std::string& team, size_t from) {
+        for (size_t i = from; i < events.size(); ++i)
+            if (events[i].value("ev", "") == ev && events[i].value("team", "") == team) return i;
+        return std::string::npos;
+    };
+    for (size_t w = 0; w < layout.waveQuantities.size(); ++w) {
+        const std::string team = "wave-" + std::to_string(w + 1);
+        SCOPED_TRACE(team);
+        size_t launched = std::string::npos;
+        for (size_t i = 0; i < events.size() && launched == std::string::npos; ++i)
+            if (events[i].value("ev", "") == "wave_launched" &&
+                events[i].value("wave", 0) == static_cast<int>(w + 1))
+                launched = i;
+        ASSERT_NE(launched, std::string::npos) << trace;
+        EXPECT_EQ(events[launched]["quantity"], layout.waveQuantities[w]);
+        const size_t rammed = findFor("boat_rammed", team, launched);
+        ASSERT_NE(rammed, std::string::npos) << trace;
+        const size_t docked = findFor("boat_docked", team, rammed);
+        ASSERT_NE(docked, std::string::npos) << trace;
+        const size_t landed = findFor("crew_landed", team, docked);
+        ASSERT_NE(landed, std::string::npos) << trace;
+        const size_t ashore = findFor("raiders_ashore", team, landed);
+        ASSERT_NE(ashore, std::string::npos) << trace;
+        // Nobody stood in the crew's way: all of it came ashore.
+        EXPECT_EQ(events[ashore]["troops"], layout.waveQuantities[w]);
+    }
+    // No wave more than the island's, either.
+    const auto launches = std::count_if(events.begin(), events.end(), [](const nlohmann::json& e) {
+        return e.value("ev", "") == "wave_launched";
+    });
+    EXPECT_EQ(static_cast<size_t>(launches), layout.waveQuantities.size());
+    const size_t target = Find(events, "target_house");
+    ASSERT_NE(target, std::string::npos) << trace;
+    const size_t ordered = Find(events, "throw_ordered", target);
+    ASSERT_NE(ordered, std::string::npos) << trace;
+    const size_t thrown = Find(events, "torch_thrown", ordered);
+    ASSERT_NE(thrown, std::string::npos) << trace;
+    EXPECT_NE(Find(events, "house_destroyed", thrown), std::string::npos) << trace;
 }
 
 }  // namespace

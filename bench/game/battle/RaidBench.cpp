@@ -1,11 +1,13 @@
-// What a frame of the raid costs on the real first island: twelve boats of four raiders
-// at sea (sailing, their wakes scrolling), and later the same crews ashore, going for the
-// houses and throwing torches. The goal is well under a millisecond on one core.
+// What a frame of the raid costs on the real islands: twelve boats of four raiders at sea
+// (sailing, their wakes scrolling) on the first island; and on the largest island twelve
+// boats at sea while 150 raiders are ashore, going for the houses and throwing torches.
+// The goal is well under a millisecond on one core.
 #include "battle/Battlefield.h"
 #include "battle/Boat.h"
 #include "battle/Island.h"
 #include "battle/IslandMetadata.h"
 #include "battle/sides/AttackSide.h"
+#include "battle/House.h"
 #include "battle/sides/AttackTeam.h"
 #include "config/WavesConfig.h"
 #include "engine/async/TaskScheduler.h"
@@ -18,9 +20,12 @@
 #include "flow/GameBoot.h"
 #include "flow/GameManager.h"
 #include "progress/Progress.h"
+#include "troops/projectiles/Projectile.h"
+#include "troops/projectiles/Torch.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -44,8 +49,8 @@ bool RunUntil(const std::function<bool()>& done, int maxFrames = 3000) {
     return done();
 }
 
-// A booted game in its Battle state on the first island (deploy screen open).
-bool BootToIsland(const std::filesystem::path& dataDir) {
+// A booted game in its Battle state on the island (deploy screen open).
+bool BootToIsland(const std::filesystem::path& dataDir, const std::string& islandId) {
     tw::World::Get().Clear();
     tw::TaskScheduler::Clear();
     tw::Time::Reset();
@@ -65,7 +70,7 @@ bool BootToIsland(const std::filesystem::path& dataDir) {
     tw::World::Get().FindObjectsOfType(all);
     IslandMetadata* meta = nullptr;
     for (IslandMetadata* m : all)
-        if (m->gameObject().name() == "Island-c1-island-01") meta = m;
+        if (m->gameObject().name() == "Island-" + islandId) meta = m;
     if (!meta) return false;
     GameManager::Ins()->LoadBattleFromHome(0, meta).Forget();
     return RunUntil([&] { return idle(GameManager::State::Battle); });
@@ -73,7 +78,7 @@ bool BootToIsland(const std::filesystem::path& dataDir) {
 
 // The island's first course, turned about the docking point a little for every boat and
 // sailed slowly enough that the boats stay at sea for the whole measurement.
-WaveConfig SlowWave(const WaveConfig& base, int index, float speed) {
+WaveConfig SlowWave(const WaveConfig& base, int index, float speed, int quantity = 4) {
     tw::Json json;
     tw::Archive writer = tw::Archive::Writer(json);
     writer.Value(const_cast<WaveConfig&>(base));
@@ -85,7 +90,7 @@ WaveConfig SlowWave(const WaveConfig& base, int index, float speed) {
     const glm::vec3 a = c + turned * 1.5f;
     json["departureLocation"] = {a.x, c.y, a.z};
     json["boatSpeed"] = speed;
-    json["quantity"] = 4;
+    json["quantity"] = quantity;
     WaveConfig wave;
     tw::Archive reader = tw::Archive::Reader(json, "bench-wave");
     reader.Value(wave);
@@ -102,7 +107,7 @@ static void BM_FrameWithBoatsAtSea(benchmark::State& state) {
     const auto dataDir =
         std::filesystem::temp_directory_path() / ("tw-bench-raid-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dataDir);
-    if (!BootToIsland(dataDir)) {
+    if (!BootToIsland(dataDir, "c1-island-01")) {
         tw::SetLogSink(previous);
         state.SkipWithError("the first island could not be reached");
         return;
@@ -132,3 +137,104 @@ static void BM_FrameWithBoatsAtSea(benchmark::State& state) {
     tw::SetLogSink(previous);
 }
 BENCHMARK(BM_FrameWithBoatsAtSea)->Arg(0)->Arg(12)->Unit(benchmark::kMicrosecond)->Iterations(1200);
+
+// The raid at its height on the largest island: the island's own waves, every boat full,
+// land one after another until `ashore` raiders are on the ground; then twelve more
+// boats set sail slowly and the frames are measured while both go on: boats at sea,
+// crews walking to the houses, torches in the air. The measurement is kept short enough
+// that houses are still standing at its end (the counters say how many).
+static void BM_FrameWithRaidersAshore(benchmark::State& state) {
+    QuietLog quiet;
+    tw::LogSink* previous = tw::SetLogSink(&quiet);
+    const auto dataDir = std::filesystem::temp_directory_path() /
+                         ("tw-bench-raid-ashore-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dataDir);
+    auto finish = [&] {
+        tw::World::Get().Clear();
+        tw::TaskScheduler::Clear();
+        Progress::Clear();
+        std::filesystem::remove_all(dataDir);
+        tw::SetLogSink(previous);
+    };
+    if (!BootToIsland(dataDir, "c2-island-06")) {
+        finish();
+        state.SkipWithError("the largest island could not be reached");
+        return;
+    }
+    Battlefield* bf = GameManager::Ins()->Battlefield();
+    const std::vector<WaveConfig>& waves = bf->Island()->WavesConfig()->Waves();
+    const int ashore = static_cast<int>(state.range(1));
+    std::vector<std::unique_ptr<AttackTeam>> landing;
+    for (int sent = 0, i = 0; sent < ashore; ++i) {
+        WaveConfig wave = waves.at(static_cast<size_t>(i) % waves.size());
+        const int quantity = std::min(WaveConfig::kMaxQuantity, ashore - sent);
+        wave.Set(false, wave.Delay(), wave.AttackerId(), quantity);
+        landing.push_back(std::make_unique<AttackTeam>());
+        landing.back()->Setup(bf->AttackSide(), wave, i);
+        sent += quantity;
+    }
+    auto allAshore = [&] {
+        for (auto& team : landing)
+            if (team->state() != AttackTeam::State::OnLand) return false;
+        return true;
+    };
+    // The landings: the boats sail in, dock and the crews walk off.
+    const bool landed = RunUntil([&] {
+        for (auto& team : landing) team->OnUpdate();
+        return allAshore();
+    });
+    if (!landed) {
+        landing.clear();
+        finish();
+        state.SkipWithError("the crews did not all come ashore");
+        return;
+    }
+    std::vector<std::unique_ptr<AttackTeam>> atSea;
+    const int boats = static_cast<int>(state.range(0));
+    for (int i = 0; i < boats; ++i) {
+        atSea.push_back(std::make_unique<AttackTeam>());
+        // Five aboard: the smallest boat this island sails (its templates are the ones
+        // the attack side loaded).
+        atSea.back()->Setup(bf->AttackSide(), SlowWave(waves.at(0), i, 0.5f, 5), 100 + i);
+    }
+    long long samples = 0, inFlight = 0, torches = 0;
+    for (auto _ : state) {
+        tw::World::Get().Frame(1.f / 60.f);
+        for (auto& team : landing) team->OnUpdate();
+        for (auto& team : atSea) team->OnUpdate();
+        // Every eighth frame, outside the timing: what is in the air.
+        if (++samples % 8 == 0) {
+            state.PauseTiming();
+            std::vector<Projectile*> flying;
+            tw::World::Get().FindObjectsOfType(flying);
+            for (Projectile* p : flying) {
+                if (p->state() != Projectile::State::Fly) continue;
+                ++inFlight;
+                if (dynamic_cast<Torch*>(p)) ++torches;
+            }
+            state.ResumeTiming();
+        }
+    }
+    const double sampled = static_cast<double>(std::max(1LL, samples / 8));
+    int boatsAtSea = 0;
+    for (auto& team : atSea)
+        boatsAtSea += team->boat() && team->boat()->phase() == Boat::Phase::Sailing ? 1 : 0;
+    int onLand = 0;
+    for (auto& team : landing) onLand += static_cast<int>(team->troops().size());
+    int housesStanding = 0;
+    for (House* house : bf->Island()->Houses()) housesStanding += house->isAlive() ? 1 : 0;
+    state.counters["boats_at_sea"] = boatsAtSea;
+    state.counters["raiders_ashore"] = onLand;
+    state.counters["projectiles_in_flight"] = static_cast<double>(inFlight) / sampled;
+    state.counters["torches_in_flight"] = static_cast<double>(torches) / sampled;
+    state.counters["houses_standing"] = housesStanding;
+    landing.clear();
+    atSea.clear();
+    finish();
+}
+BENCHMARK(BM_FrameWithRaidersAshore)
+    ->Args({12, 150})
+    ->Args({0, 150})
+    ->ArgNames({"boats", "ashore"})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600);

@@ -1,8 +1,9 @@
 // A whole battle at the largest size, played headless by the autoplayer in this process:
-// four teams of 18 troops against the first island's waves with every boat full (12
-// raiders each), and the same again with each wave sent twice. Each run reports the mean
-// and worst cost of a fight frame, the fight's frames and game seconds, and how many
-// times faster than real time it ran (a 60 frames-per-second game needs 1 or more).
+// four teams of 18 troops against the waves of the shipped island with the most raiders,
+// every boat full (12 raiders each), and the same again with each wave sent twice. Each
+// run reports the mean and worst cost of a fight frame, the fight's frames and game
+// seconds, how many times faster than real time it ran (a 60 frames-per-second game
+// needs 1 or more), and the most troops alive at once.
 //
 // One battle per run (minutes of game time): the figures are the counters, not the
 // iteration time.
@@ -37,12 +38,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-constexpr const char* kIsland = "c1-island-01";
+// The Drowned Crown: ten waves, 79 raiders as shipped, the most of any island.
+constexpr const char* kIsland = "c2-island-06";
 constexpr double kFrame = 1.0 / 60.0;
 // A battle still going after this much game time is cut off.
 constexpr double kMaxGameSeconds = 900.0;
@@ -94,6 +97,8 @@ struct BattleFigures {
     double worstFrameSeconds = 0.0;
     double gameSeconds = 0.0;
     int raidersLaunched = 0;
+    size_t defendersAtStart = 0;
+    size_t peakAlive = 0;
     std::string summary;
 };
 
@@ -126,19 +131,20 @@ BattleFigures PlayLargestBattle(int waveCopies) {
     BattleRunOptions run;
     run.islandId = kIsland;
     run.autoplay = true;
-    BattleRunner runner(run);
+    // Gone before the world is cleared, as in the game's own shutdown.
+    std::optional<BattleRunner> runner(std::in_place, run);
     std::string error;
-    if (!runner.Prepare(error)) {
+    if (!runner->Prepare(error)) {
         figures.summary = "refused: " + error;
         tw::SetLogSink(previousSink);
         return figures;
     }
-    runner.Start();
+    runner->Start();
     bool wavesSet = false;
     double fightStart = 0.0;
     const long maxFrames = static_cast<long>((kMaxGameSeconds + 120.0) / kFrame);
     long frames = 0;
-    for (; frames < maxFrames && !runner.done(); ++frames) {
+    for (; frames < maxFrames && !runner->done(); ++frames) {
         Battlefield* bf = GameManager::Ins()->Battlefield();
         // Once the attack side is prepared (it walks the waves while it loads their
         // templates) and before the first wave is launched: while the deploy screen is up.
@@ -150,7 +156,7 @@ BattleFigures PlayLargestBattle(int waveCopies) {
                 figures.raidersLaunched += w.Quantity();
             wavesSet = true;
         }
-        const bool fight = runner.fighting();
+        const bool fight = runner->fighting();
         if (fight && figures.fightFrames == 0) fightStart = tw::Time::time();
         const auto start = std::chrono::steady_clock::now();
         tw::World::Get().Frame(static_cast<float>(kFrame));
@@ -160,11 +166,20 @@ BattleFigures PlayLargestBattle(int waveCopies) {
             ++figures.fightFrames;
             figures.fightWallSeconds += spent;
             figures.worstFrameSeconds = std::max(figures.worstFrameSeconds, spent);
+            // The frame may have ended the battle: the battlefield is looked up again.
+            Battlefield* after = GameManager::Ins() ? GameManager::Ins()->Battlefield() : nullptr;
+            if (after && after->DefenseSide() && after->AttackSide()) {
+                const size_t defenders = after->DefenseSide()->troops().size();
+                if (figures.fightFrames == 1) figures.defendersAtStart = defenders;
+                figures.peakAlive =
+                    std::max(figures.peakAlive, defenders + after->AttackSide()->troops().size());
+            }
             if (tw::Time::time() - fightStart > kMaxGameSeconds) break;
         }
     }
     figures.gameSeconds = tw::Time::time() - fightStart;
-    figures.summary = runner.SummaryLine(frames);
+    figures.summary = runner->SummaryLine(frames);
+    runner.reset();
     tw::SetLogSink(previousSink);
     tw::TweenManager::KillAll();
     tw::World::Get().Clear();
@@ -183,6 +198,8 @@ void BM_LargestBattle(benchmark::State& state) {
     }
     const double mean = figures.fightWallSeconds / static_cast<double>(figures.fightFrames);
     state.counters["raiders"] = figures.raidersLaunched;
+    state.counters["defenders"] = static_cast<double>(figures.defendersAtStart);
+    state.counters["peak_alive"] = static_cast<double>(figures.peakAlive);
     state.counters["fight_frames"] = static_cast<double>(figures.fightFrames);
     state.counters["game_s"] = figures.gameSeconds;
     state.counters["mean_frame_ms"] = mean * 1000.0;
