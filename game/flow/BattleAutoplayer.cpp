@@ -86,11 +86,11 @@ const AttackTeam* FirstRaiders(const AttackSide& side) {
     return first;
 }
 
-// Where a crew is to be met: the house it attacks, else the ground its members stand on,
-// else where its boat lands.
+// Where a crew is to be met: the house it attacks, unless its members ashore stand away
+// from it, else the ground its members stand on, else where its boat lands. Raiders that
+// stopped short of their house (archers shooting from the beach) are met where they
+// stand: a team at the house would watch them from beyond its leash for ever.
 glm::vec3 RaidersFocus(const AttackTeam& raiders) {
-    if (const House* house = raiders.targetHouse(); house && house->isAlive())
-        return house->center();
     glm::vec3 sum(0.f);
     int ashore = 0;
     for (const Troop* troop : raiders.troops()) {
@@ -98,8 +98,13 @@ glm::vec3 RaidersFocus(const AttackTeam& raiders) {
         sum += troop->Position();
         ++ashore;
     }
-    if (ashore > 0) return sum / static_cast<float>(ashore);
-    return raiders.wave().DockingLocation();
+    const House* house = raiders.targetHouse();
+    const bool houseStands = house && house->isAlive();
+    if (ashore == 0) return houseStands ? house->center() : raiders.wave().DockingLocation();
+    const glm::vec3 ground = sum / static_cast<float>(ashore);
+    if (houseStands && FlatDistance(ground, house->center()) <= BattleAutoplayer::kAtHouseReach)
+        return house->center();
+    return ground;
 }
 
 // The free house nearest to the point, or -1.
@@ -187,6 +192,7 @@ View BattleAutoplayer::Look(Battlefield& battlefield) {
             t.troops = static_cast<int>(defense->troops().size());
             t.fullTroops = defense->TroopCount();
             t.retreating = defense->state() == DefenseTeam::State::Retreat;
+            t.releasing = defense->isReleasing();
             t.centroid = defense->GetCentroid();
             t.area = IndexOf(areas, defense->gatherArea());
             t.skillReady = SkillReady(*defense);
@@ -224,19 +230,19 @@ int BattleAutoplayer::RaidersAt(const View& view, const View::Area& area) {
 std::optional<BattleAutoplayer::Order> BattleAutoplayer::Decide(const View& view) {
     // A team about to be lost first: it comes back at full strength.
     for (const View::Team& team : view.teams) {
-        if (team.retreating || team.troops * 2 >= team.fullTroops) continue;
+        if (team.retreating || team.releasing || team.troops * 2 >= team.fullTroops) continue;
         int house = NearestFreeHouse(view, team.centroid);
         if (house >= 0)
             return Order{Kind::Recover, team.slot, view.houses[static_cast<size_t>(house)].name};
     }
     for (const View::Team& team : view.teams) {
-        if (team.retreating || !team.skillReady) continue;
+        if (team.retreating || team.releasing || !team.skillReady) continue;
         int area = MostRaided(view, team.skillTargets);
         if (area >= 0)
             return Order{Kind::Skill, team.slot, view.areas[static_cast<size_t>(area)].name};
     }
     for (const View::Team& team : view.teams) {
-        if (team.retreating) continue;
+        if (team.retreating || team.releasing) continue;
         if (team.itemReady == View::ItemUse::OnArea) {
             int area = MostRaided(view, team.itemTargets);
             if (area >= 0)
@@ -250,7 +256,7 @@ std::optional<BattleAutoplayer::Order> BattleAutoplayer::Decide(const View& view
     if (!view.focus) return std::nullopt;
     const glm::vec3 focus = *view.focus;
     for (const View::Team& team : view.teams) {
-        if (team.retreating) continue;
+        if (team.retreating || team.releasing) continue;
         float current = std::numeric_limits<float>::max();
         if (team.area >= 0) {
             current = FlatDistance(view.areas[static_cast<size_t>(team.area)].center, focus);

@@ -7,8 +7,10 @@
 //     raiders near it;
 //   - a team whose item is ready uses it on the targetable area with most raiders (the
 //     war horn: on the free house nearest to it);
-//   - a team goes to the free area nearest to where the raiders are: their target house,
-//     else the ground they stand on, else where their boat will land.
+//   - a team goes to the free area nearest to where the raiders are: their target house
+//     while they are at it, else the ground they stand on, else where their boat will
+//     land.
+// A team walking into a house, or still coming out of one, gets no order.
 // It reads the battle only through what the player can see and keeps no randomness of
 // its own, so a seed gives the same battle and the same orders every time. It is a tool
 // for soak runs, balance checks and benchmarks, not a good player.
@@ -40,6 +42,9 @@ public:
     // While the raiders are still at sea, teams keep this far (units) from where the boat
     // lands: a landing boat rams whoever stands in its way.
     static constexpr float kLandingClearance = 7.5f;
+    // Horizontal distance (units) from their target house within which a crew ashore
+    // counts as at the house (two areas' width); farther off, it is met where it stands.
+    static constexpr float kAtHouseReach = 10.f;
     // Real seconds an area whose tap missed is left alone.
     static constexpr double kMissedRest = 10.0;
 
@@ -65,6 +70,10 @@ public:
             int troops = 0;
             int fullTroops = 0;
             bool retreating = false;
+            // Troops are still coming out of the house it recovered in: its count is short
+            // of the reinforcements, and the ones still to come out go to the release's
+            // area whatever the team is told.
+            bool releasing = false;
             glm::vec3 centroid{0.f};
             // Index into areas of the area it holds or walks to, or -1.
             int area = -1;

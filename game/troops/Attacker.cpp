@@ -26,6 +26,7 @@
 #include "util/GeoUtil.h"
 #include "util/PoolHelper.h"
 
+#include <algorithm>
 #include <memory>
 
 using Battle::TroopFSM::AttackerBrain;
@@ -194,8 +195,14 @@ void Attacker::OnStopWaitingAttackHouse() {
     if (AttackTeam* team = attackTeam()) team->OnTroopStopWaitingAttackHouse(this);
 }
 
+namespace {
+bool OnField(const Troop* troop) {
+    return troop->gameObject().activeInHierarchy();
+}
+}  // namespace
+
 bool Attacker::IsTargetAlive(const Troop* target) const {
-    return target && target->IsAlive();
+    return target && target->IsAlive() && OnField(target);
 }
 
 glm::vec3 Attacker::TargetPosition(const Troop* target) const {
@@ -213,7 +220,14 @@ void Attacker::UnregisterAsHunter(Troop* target) {
 std::span<Troop* const> Attacker::Opponents() const {
     const ::Side* opponent = _side ? _side->OpponentSide() : nullptr;
     if (!opponent) return {};
-    return opponent->troops();
+    const std::vector<Troop*>& all = opponent->troops();
+    // The side's list keeps its grid for the scans; a copy only while someone is away.
+    if (std::all_of(all.begin(), all.end(), [](const Troop* t) { return !t || OnField(t); }))
+        return all;
+    _onFieldOpponents.clear();
+    for (Troop* t : all)
+        if (t && OnField(t)) _onFieldOpponents.push_back(t);
+    return _onFieldOpponents;
 }
 
 glm::vec3 Attacker::LeftHand() const {

@@ -80,6 +80,8 @@ protected:
     void PlayAttackSound() const;
 
 private:
+    // The opposing troops on the field: a defender inside a house is switched off and out
+    // of every raider's reach until it comes out, or the raiders would aim at it for ever.
     std::span<Troop* const> Opponents() const;
     glm::vec3 LeftHand() const;
 
@@ -87,4 +89,6 @@ private:
     Battle::TroopFSM::AttackerBrain* _attackerBrain = nullptr;
     Battle::TroopFSM::PhysicsScanRays _rays;
     int _targetArrivalToken = 0;
+    // Opponents() when some opposing troops are off the field; the side's own list else.
+    mutable std::vector<Troop*> _onFieldOpponents;
 };

@@ -58,18 +58,14 @@ tw::Transform* UnitsHolderOf(const Side* side) {
 }
 
 // The configured selection look, or none when it is missing: a battle stays playable
-// without it.
-std::shared_ptr<tw::Material> SelectedMaterial(tw::Color tint) {
+// without it. Its colour is what the selected troops' own colours are lifted toward.
+std::shared_ptr<tw::Material> SelectedMaterial() {
     const GameConfig* config = Shortcut::Config();
     const MaterialsConfig* materials = config ? config->Materials() : nullptr;
     if (!materials || materials->TroopSelected().empty() ||
         !tw::Assets::Exists(materials->TroopSelected()))
         return nullptr;
-    std::shared_ptr<tw::Material> loaded = tw::Material::Load(materials->TroopSelected());
-    if (!loaded) return nullptr;
-    std::shared_ptr<tw::Material> copy = loaded->Clone();
-    copy->SetColor(tint);
-    return copy;
+    return tw::Material::Load(materials->TroopSelected());
 }
 
 }  // namespace
@@ -132,7 +128,7 @@ tw::Task<> DefenseTeam::Setup(DefenseSide* side, ProgressTeam* progressTeam,
     _skillLastCast = std::numeric_limits<double>::lowest();
     _itemLastCast = std::numeric_limits<double>::lowest();
     _itemCastCount = 0;
-    _selectedMaterial = SelectedMaterial(commanderColor());
+    _selectedMaterial = SelectedMaterial();
     GatherTo(startArea);
     if (BattleTrace::On())
         BattleTrace::Emit("team_deployed",
@@ -381,6 +377,11 @@ tw::Task<> DefenseTeam::OnHouseRecoverDone(House* house, GatherArea* newArea,
             BattleTrace::Emit("troop_released", {{"troop", troop->traceName()}, {"house", houseName}});
     };
 
+    // Sent into a house while troops are still coming out, the rest follow that order:
+    // walking to this area instead, they would leave the team waiting in its retreat
+    // for ever.
+    auto retreatOrdered = [this] { return _state == State::Retreat && _house; };
+
     // Walk a copy: troops may die (and leave the list) during the waits.
     const std::vector<Troop*> troops = _troops;
     for (Troop* troop : troops) {
@@ -391,6 +392,11 @@ tw::Task<> DefenseTeam::OnHouseRecoverDone(House* house, GatherArea* newArea,
         if (wasInside && recoverID != House::RecoverID::ItemWarHorn) {
             defender->OnLeaveHouse();
             defender->CommandWarpToPosition(door);
+        }
+        if (retreatOrdered()) {
+            defender->RetreatTo(_house);
+            if (wasInside && recoverID != House::RecoverID::ItemWarHorn) released(defender);
+            continue;
         }
         defender->GatherTo(newArea, ReleasePoint(defender, teamCount));
         if (wasInside && recoverID != House::RecoverID::ItemWarHorn) {
@@ -406,7 +412,10 @@ tw::Task<> DefenseTeam::OnHouseRecoverDone(House* house, GatherArea* newArea,
         if (!member) break;
         member->CommandWarpToPosition(door);
         member->CommandWarpToRotation(newArea->arrow());
-        member->GatherTo(newArea, ReleasePoint(member, teamCount));
+        if (retreatOrdered())
+            member->RetreatTo(_house);
+        else
+            member->GatherTo(newArea, ReleasePoint(member, teamCount));
         released(member);
     }
     _releasing = false;

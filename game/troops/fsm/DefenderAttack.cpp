@@ -110,8 +110,9 @@ void DefenderAttack::OnUpdate(bool) {
         return;
     }
     if (_defenderBrain->completeGather()) {
-        if (Attacker* target =
-                _defenderBrain->ScanTarget(rangeChase(), _defenderBrain->gatherCenter(), false)) {
+        Attacker* target =
+            _defenderBrain->ScanTarget(rangeChase(), _defenderBrain->gatherCenter(), false);
+        if (_defenderBrain->OnLeash(target)) {
             _brain->TransitionTo(EState::Run, 1, false, MakeInject(target));
             return;
         }

@@ -26,6 +26,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <stdexcept>
 #include <utility>
@@ -89,6 +90,14 @@ glm::vec3 DefenderBrain::gatherPosition() const {
 glm::vec3 DefenderBrain::gatherCenter() const {
     if (!_gatherArea) return troop() ? troop()->Position() : glm::vec3(0.f);
     return _gatherArea->center();
+}
+
+bool DefenderBrain::OnLeash(const Attacker* target) const {
+    if (!target || !target->IsAlive() || !troop() || !_defender) return false;
+    const glm::vec3 home = gatherCenter();
+    const float chase = _defender->RealtimeStat().rangeChase();
+    return Orvel::Util::GeoUtil::DistanceCompare(home, target->Position(), chase) < 0 &&
+           std::abs(troop()->Position().y - home.y) < DefenderRun::tooFarFromHomeHeight;
 }
 
 void DefenderBrain::GatherTo(GatherArea* gatherArea, glm::vec3 anchor) {

@@ -48,6 +48,11 @@ public:
     float OnAnchorDistance() const;
     // The area's centre (what the defender guards); its own position without an area.
     glm::vec3 gatherCenter() const;
+    // A chase at the target may go on: it lives, stands strictly within the chase range
+    // of the area's centre, and the troop's height differs from the centre's by less
+    // than DefenderRun::tooFarFromHomeHeight. Every decision to run at an attacker asks
+    // this too, so a defender never starts a chase that its leash would call off at once.
+    bool OnLeash(const Attacker* target) const;
     House* retreatHouse() const { return _retreatHouse; }
     const AttackEffectUnit* lastAttackEffect() const { return _lastAttackEffect; }
     // The state object in-state requests of skills are addressed to.

@@ -40,8 +40,9 @@ void DefenderIdle::OnUpdate(bool allowHeavyTask) {
             _brain->TransitionTo(EState::Attack, 0, false, MakeInject(target));
             return;
         }
+        // The chase range, like the scan and the leash, counts from the area's centre.
         const bool runAtIt = _extraAIDefender && _extraAIDefender->runToTargetWhenInLine();
-        if (runAtIt && InRange(target, rangeChase(), true)) {
+        if (runAtIt && _defenderBrain->OnLeash(target)) {
             _brain->TransitionTo(EState::Run, 1, false, MakeInject(target));
             return;
         }

@@ -148,12 +148,7 @@ void DefenderRun::OnUpdate(bool allowHeavyTask) {
             }
             break;
         case Sub::Enemy: {
-            const glm::vec3 home = _defenderBrain->gatherCenter();
-            const bool onLeash = _targetEnemy && _targetEnemy->IsAlive() &&
-                                 Orvel::Util::GeoUtil::DistanceCompare(
-                                     home, _targetEnemy->Position(), rangeChase()) < 0 &&
-                                 std::abs(_troop->Position().y - home.y) < tooFarFromHomeHeight;
-            if (!onLeash) {
+            if (!_defenderBrain->OnLeash(_targetEnemy)) {
                 _defenderBrain->BackToGatherArea();
                 return;
             }

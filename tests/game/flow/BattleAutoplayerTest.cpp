@@ -130,6 +130,13 @@ TEST(BattleAutoplayerDecide, PicksTheOrderTheBattleCallsFor) {
              v.focus = glm::vec3(21.f, 0.f, 1.f);
          },
          std::nullopt},
+        {"a team still coming out of a house gets no order",
+         [](View& v) {
+             v.teams[0].troops = 2;
+             v.teams[0].releasing = true;
+             v.focus = glm::vec3(21.f, 0.f, 1.f);
+         },
+         std::nullopt},
         {"a ready skill goes to the targetable area with most raiders",
          [](View& v) {
              v.teams[0].skillReady = true;

@@ -241,6 +241,34 @@ TEST_F(DefenseTeamTest, ATroopArrivingByItsAgentEntersTheHouseOnce) {
     EXPECT_EQ(team->troopsInHouse(), 2);
 }
 
+// Sent back into the house while it is still coming out (the count then still lacks the
+// reinforcements, so a player may well do it): the troops yet to come out follow the new
+// order instead of walking to the release's area, the commander gets in and the
+// countdown starts again, rather than the team waiting in its retreat for ever.
+TEST_F(DefenseTeamTest, ARetreatOrderedWhileTheTeamComesOutTakesAllOfItBackIn) {
+    DefenseTeam* team = TeamAt(0);
+    KillDownTo(team, 4);
+    House* house = IntoNearestHouse(team);
+    ASSERT_NE(house, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !house->isRecovering(); }, 60 * 20));
+    ASSERT_TRUE(team->isReleasing());
+    ASSERT_EQ(Events("troop_released").size(), 1u);
+    ASSERT_TRUE(team->commander()->isInHouse()) << "the commander must still be inside";
+
+    Retreat(team, house);
+    EXPECT_EQ(team->state(), DefenseTeam::State::Retreat);
+    ASSERT_TRUE(RunUntil([&] { return house->isRecovering(); }, 60 * 10)) << Describe(team);
+    ASSERT_TRUE(RunUntil([&] { return team->troopsInHouse() == static_cast<int>(team->troops().size()); },
+                         60 * 10))
+        << Describe(team);
+    EXPECT_EQ(team->state(), DefenseTeam::State::Retreat);
+    // The second countdown ends like any other: the whole team out and in formation.
+    ASSERT_TRUE(RunUntil([&] { return !house->isRecovering(); }, 60 * 20));
+    ASSERT_TRUE(RunUntil([&] { return !team->isReleasing(); }, 60 * 5));
+    EXPECT_EQ(team->troops().size(), 9u);
+    ASSERT_TRUE(RunUntil([&] { return Formed(team); }, 60 * 30)) << Describe(team);
+}
+
 // A troop released earlier dies during the 0.3 s waits: the release goes on with the
 // others and the team still ends at full strength.
 TEST_F(DefenseTeamTest, ADeathDuringTheReleaseNeitherSkipsNorRepeatsAnyone) {
