@@ -35,6 +35,10 @@ const char* CommandName(ScriptCommand::Kind kind) {
             return "tapScreen";
         case ScriptCommand::Kind::Drag:
             return "drag";
+        case ScriptCommand::Kind::Pinch:
+            return "pinch";
+        case ScriptCommand::Kind::Wheel:
+            return "wheel";
         case ScriptCommand::Kind::Screenshot:
             return "screenshot";
         case ScriptCommand::Kind::WaitUI:
@@ -52,7 +56,7 @@ const char* CommandName(ScriptCommand::Kind kind) {
 std::optional<ScriptCommand::Kind> KindOf(const std::string& key) {
     using K = ScriptCommand::Kind;
     for (K k : {K::Select, K::Gather, K::Skill, K::Item, K::Recover, K::Tap, K::Speed, K::Pause,
-                K::Press, K::TapScreen, K::Drag, K::Screenshot, K::WaitUI, K::Wait, K::Autoplay,
+                K::Press, K::TapScreen, K::Drag, K::Pinch, K::Wheel, K::Screenshot, K::WaitUI, K::Wait, K::Autoplay,
                 K::Quit})
         if (key == CommandName(k)) return k;
     return std::nullopt;
@@ -131,6 +135,22 @@ std::string ReadValue(ScriptCommand& cmd, const nlohmann::ordered_json& v) {
             if (!a || !b) return "\"drag\" needs two window points [[x0, y0], [x1, y1]], found " + v.dump();
             cmd.from = *a;
             cmd.to = *b;
+            return "";
+        }
+        case K::Pinch: {
+            auto c = v.is_array() && v.size() == 3 ? ScreenPoint(v[0]) : std::nullopt;
+            if (!c || !v[1].is_number() || !v[2].is_number() || !(v[1].get<double>() > 0.0) ||
+                !(v[2].get<double>() > 0.0))
+                return "\"pinch\" needs a centre and two finger gaps [[x, y], from, to], found " +
+                       v.dump();
+            cmd.from = *c;
+            cmd.to = {v[1].get<float>(), v[2].get<float>()};
+            return "";
+        }
+        case K::Wheel: {
+            auto steps = ScreenPoint(v);
+            if (!steps) return "\"wheel\" needs the steps [x, y], found " + v.dump();
+            cmd.from = *steps;
             return "";
         }
         case K::Wait: {
@@ -268,8 +288,8 @@ bool BattleScript::ReadEntry(size_t i, const nlohmann::ordered_json& entry, Scri
     // How long a drag lasts; no other command takes it.
     if (entry.contains("seconds")) {
         const nlohmann::ordered_json& d = entry["seconds"];
-        if (cmd.kind != ScriptCommand::Kind::Drag) {
-            error = EntryError(i, "\"seconds\" belongs to a \"drag\"");
+        if (cmd.kind != ScriptCommand::Kind::Drag && cmd.kind != ScriptCommand::Kind::Pinch) {
+            error = EntryError(i, "\"seconds\" belongs to a \"drag\" or a \"pinch\"");
             return false;
         }
         if (!d.is_number() || !(d.get<double>() > 0.0) || !std::isfinite(d.get<double>())) {
@@ -277,7 +297,7 @@ bool BattleScript::ReadEntry(size_t i, const nlohmann::ordered_json& entry, Scri
             return false;
         }
         cmd.seconds = d.get<double>();
-    } else if (cmd.kind == ScriptCommand::Kind::Drag) {
+    } else if (cmd.kind == ScriptCommand::Kind::Drag || cmd.kind == ScriptCommand::Kind::Pinch) {
         cmd.seconds = 0.25;
     }
     if (entry.contains("timeout")) {
@@ -336,6 +356,8 @@ bool BattleScript::CheckNames(const Names& names, std::string& error) const {
             case K::Press:
             case K::TapScreen:
             case K::Drag:
+            case K::Pinch:
+            case K::Wheel:
             case K::Screenshot:
             case K::WaitUI:
             case K::Wait:
@@ -427,6 +449,13 @@ void BattleScript::Update(double gameSeconds, double realSeconds, ScriptInput& i
                 // The finger lifts a frame after the drag's time.
                 _busyUntilReal = realSeconds + cmd.seconds + 2.0 / 60.0;
                 return;
+            case K::Pinch:
+                input.PinchScreen(cmd.from, cmd.to.x, cmd.to.y, cmd.seconds);
+                _busyUntilReal = realSeconds + cmd.seconds + 2.0 / 60.0;
+                return;
+            case K::Wheel:
+                input.WheelScreen(cmd.from);
+                break;
             case K::Screenshot:
                 input.Screenshot(cmd.target);
                 break;

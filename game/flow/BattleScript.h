@@ -27,7 +27,7 @@ struct ScriptCommand {
     enum class Kind {
         Select, Gather, Skill, Item, Recover, Tap, Speed, Pause,
         // Screen commands, for window runs: through the real pointer input and UI.
-        Press, TapScreen, Drag, Screenshot,
+        Press, TapScreen, Drag, Pinch, Wheel, Screenshot,
         // Flow script commands.
         WaitUI, Wait, Autoplay, Quit
     };
@@ -40,8 +40,10 @@ struct ScriptCommand {
     std::string target;    // Gather, Skill, Item, Recover: a scene object name; Press: a UI
                            // object path; Screenshot: the file
     glm::vec3 point{0.f};  // Tap
-    glm::vec2 from{0.f}, to{0.f};  // TapScreen (from), Drag: window pixels, y down
-    double seconds = 0.0;          // Drag, Wait; WaitUI: the timeout
+    glm::vec2 from{0.f}, to{0.f};  // TapScreen (from), Drag: window pixels, y down; Pinch:
+                                   // the centre (from) and the finger gap from, to (to);
+                                   // Wheel: the steps (from)
+    double seconds = 0.0;          // Drag, Pinch, Wait; WaitUI: the timeout
     bool on = false;       // Speed (double speed on), Pause, Autoplay
     // The entry as written, for the trace.
     nlohmann::ordered_json source;
@@ -76,6 +78,10 @@ public:
     virtual void TapScreen(glm::vec2) {}
     // A finger from one point to the other over that many seconds.
     virtual void DragScreen(glm::vec2, glm::vec2, double) {}
+    // Two fingers on a line through the centre, their gap going from one width to the
+    // other over that many seconds; the mouse wheel turned by the steps.
+    virtual void PinchScreen(glm::vec2, float, float, double) {}
+    virtual void WheelScreen(glm::vec2) {}
     virtual void Screenshot(const std::string&) {}
     // A screen tap or drag is still being played out (its finger moves frame by frame, so
     // a slow frame rate stretches it): the next command waits.

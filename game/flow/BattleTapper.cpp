@@ -196,6 +196,15 @@ void BattleTapper::DragScreen(glm::vec2 from, glm::vec2 to, double seconds) {
     Finger().Drag(tw::Time::frameCount() + 1, from, to, steps);
 }
 
+void BattleTapper::PinchScreen(glm::vec2 center, float fromGap, float toGap, double seconds) {
+    const int steps = std::max(1, static_cast<int>(std::lround(seconds * 60.0)));
+    Finger().Pinch(tw::Time::frameCount() + 1, center, fromGap, toGap, steps);
+}
+
+void BattleTapper::WheelScreen(glm::vec2 steps) {
+    Finger().Wheel(tw::Time::frameCount() + 1, steps);
+}
+
 void BattleTapper::Screenshot(const std::string& file) {
     tw::WindowApp::RequestScreenshot(file);
 }

@@ -36,6 +36,8 @@ public:
     bool PressUI(const std::string& path, std::string& why) override;
     void TapScreen(glm::vec2 point) override;
     void DragScreen(glm::vec2 from, glm::vec2 to, double seconds) override;
+    void PinchScreen(glm::vec2 center, float fromGap, float toGap, double seconds) override;
+    void WheelScreen(glm::vec2 steps) override;
     void Screenshot(const std::string& file) override;
     bool ScreenBusy() const override;
 

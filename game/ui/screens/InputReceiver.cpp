@@ -3,6 +3,8 @@
 #include "battle/Battlefield.h"
 #include "flow/CameraManager.h"
 #include "flow/GameManager.h"
+#include "flow/Shortcut.h"
+#include "ui/screens/TutorialWindow.h"
 
 #include "engine/base/Time.h"
 #include "engine/core/Archive.h"
@@ -20,6 +22,10 @@ namespace {
 
 float ContentX(const tw::UIRect* mover) {
     return mover ? mover->anchoredPosition().x : 0.f;
+}
+
+void NotifyTutorial(TutorialID step) {
+    if (TutorialWindow* tutorial = Shortcut::Tutorial()) tutorial->NotifyDone(step);
 }
 
 int HeldTouches() {
@@ -50,6 +56,7 @@ void InputReceiver::Setup() {
     }
     _isDraging = false;
     _lastTimePinch = std::numeric_limits<double>::lowest();
+    _pinchInGesture = false;
     _startPinchDistance = 0.f;
     if (_scrollRect) {
         _scrollRect->SetMovementType(tw::MovementType::Unrestricted);
@@ -63,10 +70,16 @@ bool InputReceiver::IsPinching() const {
     return HeldTouches() >= 2;
 }
 
-void InputReceiver::OnPointerDown(tw::PointerEventData&) {}
+void InputReceiver::OnPointerDown(tw::PointerEventData&) {
+    // A finger alone on the screen starts a gesture of its own.
+    if (HeldTouches() <= 1) _pinchInGesture = false;
+}
 
 void InputReceiver::OnPointerUp(tw::PointerEventData& e) {
     if (_isDraging) return;
+    // The fingers of a pinch lift one after the other: the first one's drag ends before
+    // the second lifts, and a slow frame can outlast the time guard.
+    if (_pinchInGesture) return;
     if (tw::Time::unscaledTime() <= _lastTimePinch + kPinchTapGuard) return;
     if (!_mainCamera || !_battlefield) return;
     _battlefield->OnUserTap(_mainCamera->ScreenPointToRay(e.position));
@@ -113,11 +126,15 @@ void InputReceiver::OnEndDrag(tw::PointerEventData& e) {
         !mostlyVertical && _scrollRect && std::abs(_scrollRect->velocity().x) > flingSpeed;
     if (!keepInertia && _scrollRect && _scrollRect->velocity() != glm::vec2(0.f))
         _scrollRect->StopMovement();
+    if (dragHorizontalJourney > horizontalThreshold) NotifyTutorial(TutorialID::BattleHandSlide);
 }
 
 void InputReceiver::Update() {
     const glm::vec2 wheel = tw::Input::wheelDelta();
-    if (wheel.y != 0.f && _cameraManager) _cameraManager->RequestZoomByMouse(wheel.y * -1.5f);
+    if (wheel.y != 0.f && _cameraManager) {
+        _cameraManager->RequestZoomByMouse(wheel.y * -1.5f);
+        NotifyTutorial(TutorialID::BattleHandPinch);
+    }
 
     const int held = HeldTouches();
     if (held < 2) {
@@ -137,6 +154,7 @@ void InputReceiver::Update() {
             _cameraManager->RequestCameraRotateAround(diff * anglePerPixel);
     } else {
         _lastTimePinch = tw::Time::unscaledTime();
+        _pinchInGesture = true;
         const tw::Touch* first = nullptr;
         const tw::Touch* second = nullptr;
         for (int i = 0; i < tw::Input::touchCount() && !second; ++i) {
@@ -146,8 +164,10 @@ void InputReceiver::Update() {
         }
         const float d = glm::length(first->position - second->position);
         if (_startPinchDistance != 0.f) {
-            if (d > 0.f && _cameraManager)
+            if (d > 0.f && _cameraManager) {
                 _cameraManager->RequestZoomByPinch(_startPinchDistance * _startZoom / d);
+                NotifyTutorial(TutorialID::BattleHandPinch);
+            }
         } else {
             _startPinchDistance = d;
             _startZoom = _cameraManager ? _cameraManager->zoom() : 0.f;

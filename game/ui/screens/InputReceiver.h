@@ -49,6 +49,8 @@ private:
     tw::UIRect* _scrollMover = nullptr;
     bool _isDraging = false;
     double _lastTimePinch = std::numeric_limits<double>::lowest();
+    // Two fingers were down at once since the last time a finger came down alone.
+    bool _pinchInGesture = false;
     tw::Camera* _mainCamera = nullptr;
     Battlefield* _battlefield = nullptr;
     CameraManager* _cameraManager = nullptr;

@@ -57,6 +57,11 @@ public:
                         std::to_string(int(seconds * 10)));
     }
     void Screenshot(const std::string& file) override { calls.push_back("shot " + file); }
+    void PinchScreen(glm::vec2 c, float a, float b, double seconds) override {
+        calls.push_back("pinch " + std::to_string(int(c.x)) + " " + std::to_string(int(a)) + ">" +
+                        std::to_string(int(b)) + " " + std::to_string(int(seconds * 10)));
+    }
+    void WheelScreen(glm::vec2 steps) override { calls.push_back("wheel " + std::to_string(int(steps.y))); }
     std::set<std::string> shown;
     bool UIShown(const std::string& path) const override { return shown.count(path) != 0; }
     void SetAutoplay(bool on) override { calls.push_back(on ? "autoplay on" : "autoplay off"); }
@@ -147,7 +152,12 @@ TEST(BattleScript, BadScriptsAreRefusedWithTheEntryAndTheReason) {
         {R"([{"atReal": 1, "drag": [[1, 2], [3, 4]], "seconds": 0}])",
          "s.json: entry 0: \"seconds\" needs a positive number, found 0"},
         {R"([{"atReal": 1, "tapScreen": [1, 2], "seconds": 1}])",
-         "s.json: entry 0: \"seconds\" belongs to a \"drag\""},
+         "s.json: entry 0: \"seconds\" belongs to a \"drag\" or a \"pinch\""},
+        {R"([{"atReal": 1, "pinch": [[1, 2], 100]}])",
+         "s.json: entry 0: \"pinch\" needs a centre and two finger gaps [[x, y], from, to], found [[1,2],100]"},
+        {R"([{"atReal": 1, "pinch": [[1, 2], 0, 50]}])",
+         "s.json: entry 0: \"pinch\" needs a centre and two finger gaps [[x, y], from, to], found [[1,2],0,50]"},
+        {R"([{"atReal": 1, "wheel": 3}])", "s.json: entry 0: \"wheel\" needs the steps [x, y], found 3"},
         {R"([{"atReal": 1, "screenshot": 5}])",
          "s.json: entry 0: \"screenshot\" needs a file name, found 5"},
     };
@@ -262,6 +272,19 @@ TEST(BattleScript, AFlowScriptStopsAtAButtonItCannotPressAndEndsAtQuit) {
     ends.Update(0, 1, other, nullptr);
     EXPECT_EQ(other.calls, (std::vector<std::string>{"shot a.png", "quit"}));
     EXPECT_TRUE(ends.finished());
+}
+
+TEST(BattleScript, APinchHoldsTheNextCommandUntilItsFingersLiftAndAWheelDoesNot) {
+    BattleScript script = MustParse(R"([
+        {"atReal": 0, "pinch": [[320, 180], 200, 80], "seconds": 0.5}, {"atReal": 0, "wheel": [0, -2]},
+        {"atReal": 0, "screenshot": "a.png"}])");
+    RecordingInput input;
+    script.Update(0, 0, input, nullptr);
+    EXPECT_EQ(input.calls, (std::vector<std::string>{"pinch 320 200>80 5"}));
+    script.Update(0, 0.4, input, nullptr);
+    EXPECT_EQ(input.calls.size(), 1u);
+    script.Update(0, 0.6, input, nullptr);
+    EXPECT_EQ(input.calls, (std::vector<std::string>{"pinch 320 200>80 5", "wheel -2", "shot a.png"}));
 }
 
 TEST(BattleScript, AnUnreadableFileIsRefusedByName) {

@@ -88,6 +88,26 @@ TEST_F(InputReceiverTest, TapSoonAfterAPinchOrAtTheEndOfADragDoesNotReachTheBatt
     EXPECT_EQ(bf()->selectTeam(), team);
 }
 
+TEST_F(InputReceiverTest, FingersLiftingFromAPinchAreNoTapHoweverLongTheLastFrameTook) {
+    Fight();
+    const glm::vec2 at = ScreenPointOf(team);
+    // Two fingers pinching in onto the team (each finger drags), lifting on it.
+    input.Pinch(Next(), at, 160.f, 6.f, 12);
+    Play(2);
+    EXPECT_EQ(bf()->selectTeam(), nullptr);
+    // The same, with a frame longer than the pinch guard (a slow device, a loaded
+    // machine) before they lift.
+    input.Pinch(Next(20), at, 160.f, 6.f, 12);
+    while (tw::Time::frameCount() + 1 < input.lastFrame()) RunFrames(1);
+    tw::World::Get().Frame(0.4f);
+    Play(2);
+    EXPECT_EQ(bf()->selectTeam(), nullptr);
+    // A finger of its own afterwards is a tap again.
+    input.Tap(Next(20), at);
+    Play();
+    EXPECT_EQ(bf()->selectTeam(), team);
+}
+
 TEST_F(InputReceiverTest, SlideInsideTheDeadZoneDoesNotTurnTheCameraPastItEveryFrameDoes) {
     Fight();
     ASSERT_GT(receiver->horizontalThreshold, 30.f);
