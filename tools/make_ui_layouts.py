@@ -216,14 +216,16 @@ def battle():
 def pause_window():
     write("ui/windows/pause.template.json",
           window_root("PauseWindow",
-                      {"type": "PauseWindow", "_resumeBtn": "resume", "_restartBtn": "restart", "_exitBtn": "exit"},
+                      {"type": "PauseWindow", "_resumeBtn": "resume", "_restartBtn": "restart", "_exitBtn": "exit",
+                       "_settingsBtn": "settings"},
                       [obj("Shade", [stretch(), image(color=SHADE, raycast=True)]),
-                       obj("Panel", [rect(size=(440, 420)), image("panel", kind=1)],
+                       obj("Panel", [rect(size=(440, 510)), image("panel", kind=1)],
                            [label("Title", "ui/paused", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(380, 60)),
                                   44, CREAM, True),
-                            button("Resume", "resume", rect(pos=(0, 50), size=(300, 72)), "ui/resume"),
-                            button("Restart", "restart", rect(pos=(0, -40), size=(300, 72)), "ui/restart"),
-                            button("Exit", "exit", rect(pos=(0, -130), size=(300, 72)), "ui/exit")])]))
+                            button("Resume", "resume", rect(pos=(0, 95), size=(300, 72)), "ui/resume"),
+                            button("Restart", "restart", rect(pos=(0, 5), size=(300, 72)), "ui/restart"),
+                            button("Settings", "settings", rect(pos=(0, -85), size=(300, 72)), "ui/settings"),
+                            button("Exit", "exit", rect(pos=(0, -175), size=(300, 72)), "ui/exit")])]))
 
 
 def team_cards(oid_holder, oid_sample, y):

@@ -76,6 +76,8 @@ bool Window::Open(const std::string& title, int width, int height, bool fullscre
 
 void Window::Close() {
     if (context_) {
+        if (frameFence_) glDeleteSync(static_cast<GLsync>(frameFence_));
+        frameFence_ = nullptr;
         gl::OnContextLost();
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
         context_ = nullptr;
@@ -116,7 +118,18 @@ void Window::SetSize(int width, int height) {
 }
 
 void Window::Swap() {
-    if (window_) SDL_GL_SwapWindow(window_);
+    if (!window_) return;
+    SDL_GL_SwapWindow(window_);
+    // Without vsync (and the splash asks for 1000 frames a second) a software driver
+    // accepts frames far faster than it draws them; the queue then drains in one stall
+    // of seconds at the next call that must wait for the GPU. One frame in flight keeps
+    // every frame's cost in its own frame.
+    if (frameFence_) {
+        GLsync previous = static_cast<GLsync>(frameFence_);
+        glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+        glDeleteSync(previous);
+    }
+    frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 }  // namespace tw

@@ -38,6 +38,7 @@ public:
 private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
+    void* frameFence_ = nullptr;  // GLsync of the last swapped frame
     bool fullscreen_ = false;
     bool ownsVideo_ = false;
     std::string description_;

@@ -26,10 +26,12 @@
 #include "flow/ColliderHelper.h"
 #include "flow/FlowTrace.h"
 #include "flow/GameManager.h"
+#include "flow/Shortcut.h"
 #include "flow/LayerHelper.h"
 #include "flow/Wingman.h"
 #include "troops/Defender.h"
 #include "troops/projectiles/ProjectileTemplates.h"
+#include "ui/screens/TutorialWindow.h"
 #include "ui/screens/UIManager.h"
 
 #include <algorithm>
@@ -174,6 +176,9 @@ tw::Task<> Battlefield::ClearBattle() {
 }
 
 void Battlefield::Update() {
+    // A cleared battle's teams still point at houses and areas of the island scene that
+    // is being unloaded: nothing of it is driven any more.
+    if (!_island) return;
     if (_defenseSide) _defenseSide->OnUpdate();
     if (_attackSide) _attackSide->OnUpdate();
     // Real time, so the targets keep their pace while the selection slows the game.
@@ -234,6 +239,8 @@ void Battlefield::OnUserTap(const tw::Ray& ray) {
             TurnTimescaleAffect(TimescaleService::AffectID::TroopSelect, true);
             if (_island) _island->RequestShowGatherArea(true);
             _tap = TapMove::Troop;
+            if (TutorialWindow* tutorial = Shortcut::Tutorial())
+                tutorial->NotifyDone(TutorialID::BattleTapDefender);
             break;
         }
         case TapMove::Troop: {
@@ -244,6 +251,8 @@ void Battlefield::OnUserTap(const tw::Ray& ray) {
                     BattleTrace::Emit("gather", {{"team", TeamName(_selectTeam)}, {"area", area->gameObject().name()}});
                 _selectTeam->GatherTo(area);
                 PlayAreaSelectSound();
+                if (TutorialWindow* tutorial = Shortcut::Tutorial())
+                    tutorial->NotifyDone(TutorialID::BattleTapArea);
             }
             EndTapCommand();
             break;

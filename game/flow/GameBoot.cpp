@@ -15,13 +15,27 @@
 
 #include <stdexcept>
 
+namespace {
+
+// The game's own start-up options; registered before main parses the command line.
+const bool kBootOptionsRegistered = [] {
+    tw::AppOptions::RegisterOption("--debug", "",
+                                   "open the debug window (frame counter, cheats, double "
+                                   "speed in battle); F3 toggles it");
+    return true;
+}();
+
+}  // namespace
+
 void BootGame(const tw::AppOptions& options) {
+    (void)kBootOptionsRegistered;
     if (!options.dataDir.empty()) {
         // The engine's data folder is created when asked for; saves go to the same place.
         tw::Platform::SetDataDir(options.dataDir);
         Orvel::LumoSave::LumoSave::UseFolder(tw::Platform::DataDir());
     }
     if (options.seed) tw::Random::Seed(*options.seed);
+    GameManager::SetStartOptions({options.Has("--debug"), options.fullscreen});
     GameManager::ResetFlowError();
     // Nobody reads a message box in a headless run: end it, and main tells why.
     if (options.headless)

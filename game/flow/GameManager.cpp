@@ -9,6 +9,9 @@
 #include "engine/core/Scene.h"
 #include "engine/core/RunLoop.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/render/Window.h"
+#include "engine/render/WindowApp.h"
 #include "flow/AudioService.h"
 #include "flow/BattleTrace.h"
 #include "flow/CameraManager.h"
@@ -17,12 +20,19 @@
 #include "flow/SplashWindow.h"
 #include "flow/TimescaleService.h"
 #include "flow/Wingman.h"
+#include "progress/Settings.h"
+#include "ui/screens/BattleWindow.h"
+#include "ui/screens/DebugWindow.h"
 #include "ui/screens/ErrorBox.h"
 #include "ui/screens/UIManager.h"
 #include "util/PoolManager.h"
 
+#include <SDL_keycode.h>
+
 #include <stdexcept>
 #include <typeinfo>
+
+GameManager::StartOptions GameManager::startOptions_;
 
 void GameManager::Serialize(tw::Archive& ar) {
     ar.Field("uiManager", uiManager);
@@ -73,8 +83,43 @@ tw::Task<> GameManager::Setup() {
     FlowTrace::Note("State.None");
     wingman->Setup();
     uiManager->Setup();
+    // The settings file is read only now: applying it needs the audio service and the
+    // UI frame. A full screen asked for on the command line wins for this run.
+    SettingsStore::Setup();
+    if (startOptions_.fullScreen && !SettingsStore::data().fullScreen) {
+        SettingsStore::data().fullScreen = true;
+        SettingsStore::Apply();
+    }
+    if (startOptions_.debug) uiManager->RequestOpenWindow(WindowID::Debug);
     battlefield->Setup(this);
     co_return;
+}
+
+void GameManager::Update() {
+    if (isDuplicate()) return;
+    if (tw::Input::GetKeyDown(SDLK_F3)) ToggleDebugWindow();
+    if (tw::Input::GetKeyDown(SDLK_F11)) OnFullScreenToggled();
+}
+
+void GameManager::ToggleDebugWindow() {
+    if (!uiManager) return;
+    DebugWindow* debug = uiManager->debugWindow();
+    if (!debug) return;
+    if (debug->IsOpen())
+        uiManager->RequestHideWindow(WindowID::Debug);
+    else
+        uiManager->RequestOpenWindow(WindowID::Debug);
+    // The double-speed toggle of a battle on screen comes and goes with the window.
+    if (BattleWindow* battle = uiManager->battleWindow()) battle->RefreshDebugZone();
+}
+
+void GameManager::OnFullScreenToggled() {
+    Settings& settings = SettingsStore::data();
+    if (tw::Window* window = tw::WindowApp::window())
+        settings.fullScreen = window->fullscreen();
+    else
+        settings.fullScreen = !settings.fullScreen;
+    SettingsStore::Commit();
 }
 
 namespace {

@@ -58,9 +58,22 @@ public:
     static constexpr const char* kRestartFailed = "The island could not be restarted.";
     static constexpr const char* kHomeFailed = "The home screen could not be loaded.";
 
+    // What the command line asks of the start-up.
+    struct StartOptions {
+        bool debug = false;       // --debug: the debug window is up from the start
+        bool fullScreen = false;  // --fullscreen: full screen whatever the settings say
+    };
+    static void SetStartOptions(StartOptions options) { startOptions_ = options; }
+
     void Awake() override;
     void OnDestroy() override;
     void Serialize(tw::Archive& ar) override;
+    // Desktop keys of the whole game: F3 shows or hides the debug window, F11 (which the
+    // window loop has already turned) keeps the full-screen setting in step.
+    void Update() override;
+    void ToggleDebugWindow();
+    // The window went to or left full screen (F11): the settings follow and are saved.
+    void OnFullScreenToggled();
 
     // splash -> home; the splash screen starts it when its object starts.
     static tw::Task<> LoadHomeFromSplash(SplashWindow* splashWindow, tw::AssetRef homeSceneAR);
@@ -158,6 +171,7 @@ private:
     IslandMetadata* _islandMeta = nullptr;
 
     static inline bool transitionRunning_ = false;
+    static StartOptions startOptions_;
     static inline std::optional<FlowError> flowError_;
     static inline std::function<void(const FlowError&)> flowErrorListener_;
 };

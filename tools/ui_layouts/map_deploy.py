@@ -11,6 +11,10 @@ the campaign's editor data and live in CAMPAIGNS below.
 # on the chart (x from the chart's left edge, y from its middle, canvas units) and the
 # routes between them (indices into the list).
 CHART_WIDTH = 2200
+# The sea chart behind the buttons (tools/make_sea_chart.py) is this tall, centred on the
+# map's middle, so a taller screen still sees sea above and below the islands.
+CHART_HEIGHT = 600
+ISLAND_BUTTON_SIZE = 170
 CAMPAIGNS = [
     {"islands": ["c1-island-01", "c1-island-02", "c1-island-03", "c1-island-04", "c1-island-05",
                  "c1-island-06"],
@@ -56,7 +60,8 @@ def island_button(api, c, i, iid, pos):
                              image("panel", [0.08, 0.12, 0.18, 0.85], kind=1)],
                [obj("Name", [api.stretch(4), text(22, 4, api.CREAM, True)], oid=f"{p}name")])
     return obj(f"IslandButton-{iid}",
-               [rect((0, 0.5), pos=pos, size=(170, 170)), image(color=[1, 1, 1, 0], raycast=True),
+               [rect((0, 0.5), pos=pos, size=(ISLAND_BUTTON_SIZE, ISLAND_BUTTON_SIZE)),
+                image(color=[1, 1, 1, 0], raycast=True),
                 {"type": "OrvelButton", "transition": 0},
                 {"type": "IslandMetadata", "islandSceneAR": f"scenes/islands/{iid}.scene.json",
                  "islandId": iid, "manualIslandId": ""},
@@ -82,7 +87,8 @@ def campaign(api, c, data):
                                 "_islands": ids, "_start": ids[0], "_end": ids[-1],
                                 "_connectIslands": [{"first": ids[a], "second": ids[b]}
                                                     for a, b in data["routes"]]}],
-               [obj("Chart", [api.stretch(), image("sea_chart")]),
+               [obj("Chart", [rect((0, 0.5), pivot=(0, 0.5), size=(CHART_WIDTH, CHART_HEIGHT)),
+                             image(f"Chart-{c}", atlas="sprites/charts.json")]),
                 obj("Lines", [api.stretch(), {"type": "MapCampaignLineDrawer", "_lineHolder": f"c{c}lineHolder",
                                               "_arrowHoler": f"c{c}arrowHolder", "_lineSample": f"c{c}line",
                                               "_arrowSample": f"c{c}arrow"}],
@@ -149,12 +155,15 @@ def map_window(api):
           api.window_root("MapWindow",
                           {"type": "MapWindow", "_campaignTabs": "tabs", "_campaigns": ["campaign0", "campaign1"],
                            "_campaignScroll": "campaignScroll", "_cardSlider": "slider", "_shopBtn": "shopBtn",
-                           "_upgradeBtn": "upgradeBtn"},
+                           "_upgradeBtn": "upgradeBtn", "_settingsBtn": "settingsBtn"},
                           [scroll, tab_bar, bottom, slider,
                            button("Upgrade", "upgradeBtn", rect((0, 0), pivot=(0, 0), pos=(24, 60), size=(200, 80)),
                                   "ui/map-upgrade"),
                            button("Shop", "shopBtn", rect((1, 0), pivot=(1, 0), pos=(-24, 60), size=(200, 80)),
-                                  "ui/map-shop")]))
+                                  "ui/map-shop"),
+                           # In the tab bar, left of the wallet.
+                           button("Settings", "settingsBtn", rect((1, 1), pivot=(1, 1), pos=(-366, -16), size=(190, 64)),
+                                  "ui/settings")]))
 
 
 def slot(api, p, r, entry=False):
@@ -186,7 +195,8 @@ def slot(api, p, r, entry=False):
                 oid=f"{p}bflag"),
             badge("class", badge_x0, "icon_sword"), badge("skill", badge_x0 + 46, "icon_star"),
             badge("item", badge_x0 + 92, "icon_shield")]
-    return obj("Slot" if not entry else "TeamEntry",
+    # Slots are told apart by name (Slot0 .. Slot3) so a path reaches each one.
+    return obj(p.capitalize() if not entry else "TeamEntry",
                [r, image("panel", [1, 1, 1, 0.25] if not entry else [1, 1, 1, 0.6], kind=1, raycast=True),
                 {"type": "OrvelButton", "transition": 0},
                 {"type": "DeploySlotButton", "_button": p, "_commanderUI": f"{p}card", "_availableTxt": f"{p}hint",

@@ -4,6 +4,7 @@
 #include "ui/screens/BattleDebugZone.h"
 #include "ui/screens/DebugWindow.h"
 #include "ui/screens/InputReceiver.h"
+#include "ui/screens/TutorialWindow.h"
 #include "ui/screens/UIManager.h"
 
 #include "config/AudioConfig.h"
@@ -47,14 +48,24 @@ void BattleWindow::OnSetup() {
 void BattleWindow::OnShow() {
     Window::OnShow();
     if (_commandZone) _commandZone->Hide();
-    if (_debugZone) {
-        GameManager* gm = GameManager::Ins();
-        DebugWindow* debug = gm && gm->UIManager() ? gm->UIManager()->debugWindow() : nullptr;
-        _debugZone->gameObject().SetActive(debug && debug->gameObject().activeSelf());
-        _debugZone->Refresh();
-    }
+    RefreshDebugZone();
     if (_notiZone) _notiZone->gameObject().SetActive(false);
-    // The first battle's tutorial chain starts here once tutorials exist.
+    // The chain outlives this window when the battle restarts: its callbacks find the
+    // battle window of the moment.
+    if (TutorialWindow* tutorial = Shortcut::Tutorial())
+        tutorial->CheckAndShowBattle([](bool isOn) {
+            GameManager* gm = GameManager::Ins();
+            BattleWindow* battle = gm && gm->UIManager() ? gm->UIManager()->battleWindow() : nullptr;
+            if (battle && battle->pauseBtn()) battle->pauseBtn()->SetInteractable(isOn);
+        });
+}
+
+void BattleWindow::RefreshDebugZone() {
+    if (!_debugZone) return;
+    GameManager* gm = GameManager::Ins();
+    DebugWindow* debug = gm && gm->UIManager() ? gm->UIManager()->debugWindow() : nullptr;
+    _debugZone->gameObject().SetActive(debug && debug->gameObject().activeSelf());
+    _debugZone->Refresh();
 }
 
 void BattleWindow::TurnCommandUI(bool isOn, DefenseTeam* defenseTeam) {
@@ -94,7 +105,7 @@ void BattleWindow::Update() {
     if (tw::Input::GetKeyDown(SDLK_ESCAPE)) {
         if (paused)
             group->HideWindow(WindowID::Pause);
-        else
+        else if (!_pauseBtn || _pauseBtn->IsInteractable())  // a tutorial step may hold it
             PauseBtnPressed();
         return;
     }

@@ -28,6 +28,8 @@ public:
     void TurnCommandUI(bool isOn, DefenseTeam* defenseTeam);
     void ShowFinalWaveNoti();
     void PauseBtnPressed();
+    // The double-speed toggle is shown exactly while the debug window is up.
+    void RefreshDebugZone();
 
     InputReceiver* inputReceiver() const { return _inputReceiver; }
     BattleCommandZone* commandZone() const { return _commandZone; }

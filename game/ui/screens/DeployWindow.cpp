@@ -2,6 +2,7 @@
 
 #include "ui/framework/UIUtil.h"
 #include "ui/screens/CommanderUI.h"
+#include "ui/screens/TutorialWindow.h"
 
 #include "battle/IslandMetadata.h"
 #include "config/AudioConfig.h"
@@ -407,6 +408,9 @@ void DeployWindow::OnSetup() {
 
 void DeployWindow::OnShow() {
     Window::OnShow();
+    if (TutorialWindow* tutorial = Shortcut::Tutorial())
+        tutorial->CheckAndShow(TutorialID::DeployTapDeploy,
+                               _deployBtn ? &_deployBtn->transform() : nullptr);
 }
 
 void DeployWindow::OnSlotButtonClicked(DeploySlotButton* slot) {
@@ -459,6 +463,9 @@ void DeployWindow::DeployBtnPressed() {
         gm->UserDeployDone(teams);
     }
     if (const UISoundConfig* ui = UISounds()) Play(ui->DeployBtn());
+    // Even with no team: the step teaches where the button is.
+    if (TutorialWindow* tutorial = Shortcut::Tutorial())
+        tutorial->NotifyDone(TutorialID::DeployTapDeploy);
 }
 
 void DeployWindow::ExitBtnPressed() {

@@ -4,6 +4,8 @@
 #include "ui/framework/Group.h"
 #include "ui/screens/CommanderUI.h"
 #include "ui/screens/FormationWindow.h"
+#include "ui/screens/TutorialWindow.h"
+#include "ui/screens/UIManager.h"
 
 #include "battle/IslandMetadata.h"
 #include "config/AudioConfig.h"
@@ -109,6 +111,7 @@ void MapWindow::Serialize(tw::Archive& ar) {
     ar.Field("_cardSlider", _cardSlider);
     ar.Field("_shopBtn", _shopBtn);
     ar.Field("_upgradeBtn", _upgradeBtn);
+    ar.Field("_settingsBtn", _settingsBtn);
 }
 
 void MapWindow::OnSetup() {
@@ -118,6 +121,7 @@ void MapWindow::OnSetup() {
         if (_campaigns[i]) _campaigns[i]->Setup(this, static_cast<int>(i));
     if (_shopBtn) _shopBtn->onClick.AddListener([this] { ShopBtnPressed(); });
     if (_upgradeBtn) _upgradeBtn->onClick.AddListener([this] { UpgradeBtnPressed(); });
+    if (_settingsBtn) _settingsBtn->onClick.AddListener([this] { SettingsBtnPressed(); });
 }
 
 void MapWindow::PrepareHome() {
@@ -156,6 +160,21 @@ void MapWindow::OnShow() {
             [this](const std::vector<float>& inOuts) { OnCardSliderValueChanged(inOuts); });
         _cardSlider->AfterRuntimeSetup();
     }
+    ShowTutorial();
+}
+
+void MapWindow::ShowTutorial() {
+    TutorialWindow* tutorial = Shortcut::Tutorial();
+    if (!tutorial) return;
+    tutorial->CheckAndShow(TutorialID::MapTapIsland,
+                           _furthestIsland ? &_furthestIsland->transform() : nullptr);
+    ProgressData* data = Progress::data();
+    MapCampaign* first = _campaigns.empty() ? nullptr : _campaigns[0];
+    if (!data || !first || !data->map().IsIslandPlayed(0, first->SecondIslandID())) return;
+    // Its hole frames a card's portrait: without a second card there is nothing to show.
+    CommanderUI* second = _commanderUIs.size() > 1 ? _commanderUIs[1] : nullptr;
+    if (second && second->avatarImg())
+        tutorial->CheckAndShow(TutorialID::MapTapCommander, second->avatarImg());
 }
 
 void MapWindow::OnCardSliderValueChanged(const std::vector<float>& inOuts) {
@@ -195,6 +214,8 @@ void MapWindow::OnIslandButtonPressed(int iCampaign, IslandMetadata* islandMetad
     if (!gm || !islandMetadata) return;
     gm->LoadBattleFromHome(iCampaign, islandMetadata).Forget();
     Shortcut::PlayUISound(&UISoundConfig::MapSelect);
+    if (TutorialWindow* tutorial = Shortcut::Tutorial())
+        tutorial->NotifyDone(TutorialID::MapTapIsland);
 }
 
 void MapWindow::OpenFormation(ProgressTeam* team) {
@@ -208,6 +229,8 @@ void MapWindow::OpenFormation(ProgressTeam* team) {
 }
 
 void MapWindow::OnCommanderUIPressed(CommanderUI* card) {
+    if (TutorialWindow* tutorial = Shortcut::Tutorial())
+        tutorial->NotifyDone(TutorialID::MapTapCommander);
     OpenFormation(card ? card->progressTeam() : nullptr);
 }
 
@@ -222,6 +245,13 @@ void MapWindow::ShopBtnPressed() {
         Orvel::LumoUI::Window* shop = group->GetWindow<Orvel::LumoUI::Window>(WindowID::Shop);
         if (!shop->IsOpen()) group->ShowWindow(WindowID::Shop);
     }
+    PlayCommonSound();
+}
+
+void MapWindow::SettingsBtnPressed() {
+    // Over the map, in the overlay group.
+    GameManager* gm = GameManager::Ins();
+    if (gm && gm->UIManager()) gm->UIManager()->RequestOpenWindow(WindowID::Settings);
     PlayCommonSound();
 }
 

@@ -80,6 +80,7 @@ public:
     void OnCommanderUIPressed(CommanderUI* card);
     void ShopBtnPressed();
     void UpgradeBtnPressed();
+    void SettingsBtnPressed();
 
     int LastUnlockCampaign() const { return _lastUnlockCampaign; }
     IslandButton* furthestIsland() const { return _furthestIsland; }
@@ -99,6 +100,9 @@ protected:
 private:
     // Scrolls so the island sits under the scroll view's centre, within the content.
     void FocusOn(const IslandButton* island);
+    // The map's tutorial steps: the first island, then (once the second island of the
+    // first campaign has been played) the commander cards.
+    void ShowTutorial();
     // Hides the map for the formation screen with that team, when the screen exists.
     void OpenFormation(ProgressTeam* team);
 
@@ -108,6 +112,7 @@ private:
     Orvel::CardSlider::CardSlider* _cardSlider = nullptr;
     tw::Button* _shopBtn = nullptr;
     tw::Button* _upgradeBtn = nullptr;
+    tw::Button* _settingsBtn = nullptr;
     std::vector<CommanderUI*> _commanderUIs;
     int _lastUnlockCampaign = 0;
     IslandButton* _furthestIsland = nullptr;

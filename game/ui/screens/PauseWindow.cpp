@@ -7,6 +7,7 @@
 #include "flow/Shortcut.h"
 #include "flow/TimescaleService.h"
 #include "flow/Wingman.h"
+#include "ui/screens/UIManager.h"
 #include "ui/framework/Group.h"
 
 #include "engine/core/Archive.h"
@@ -21,7 +22,6 @@ void TurnPause(bool isOn) {
         gm->Wingman()->timeScale()->TurnAffect(TimescaleService::AffectID::Pause, isOn);
 }
 
-
 }  // namespace
 
 void PauseWindow::Serialize(tw::Archive& ar) {
@@ -29,6 +29,7 @@ void PauseWindow::Serialize(tw::Archive& ar) {
     ar.Field("_resumeBtn", _resumeBtn);
     ar.Field("_restartBtn", _restartBtn);
     ar.Field("_exitBtn", _exitBtn);
+    ar.Field("_settingsBtn", _settingsBtn);
 }
 
 void PauseWindow::OnSetup() {
@@ -36,6 +37,7 @@ void PauseWindow::OnSetup() {
     if (_resumeBtn) _resumeBtn->onClick.AddListener([this] { ResumeBtnPressed(); });
     if (_restartBtn) _restartBtn->onClick.AddListener([this] { RestartBtnPressed(); });
     if (_exitBtn) _exitBtn->onClick.AddListener([this] { ExitBtnPressed(); });
+    if (_settingsBtn) _settingsBtn->onClick.AddListener([this] { SettingsBtnPressed(); });
 }
 
 void PauseWindow::OnShow() {
@@ -60,6 +62,13 @@ void PauseWindow::RestartBtnPressed() {
 
 void PauseWindow::ExitBtnPressed() {
     if (GameManager* gm = GameManager::Ins()) gm->LoadHomeFromBattle(true);
+    Shortcut::PlayUISound(&UISoundConfig::CommonBtn);
+}
+
+void PauseWindow::SettingsBtnPressed() {
+    // The settings live in the overlay group, over this window; the game stays paused.
+    GameManager* gm = GameManager::Ins();
+    if (gm && gm->UIManager()) gm->UIManager()->RequestOpenWindow(WindowID::Settings);
     Shortcut::PlayUISound(&UISoundConfig::CommonBtn);
 }
 

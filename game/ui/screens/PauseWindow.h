@@ -1,4 +1,5 @@
-// Freezes game time while shown; resume, restart or leave the battle.
+// Freezes game time while shown; resume, restart or leave the battle, or open the
+// settings over it.
 #pragma once
 
 #include "ui/framework/Window.h"
@@ -12,6 +13,7 @@ public:
     void ResumeBtnPressed();
     void RestartBtnPressed();
     void ExitBtnPressed();
+    void SettingsBtnPressed();
 
     void Serialize(tw::Archive& ar) override;
 
@@ -24,4 +26,5 @@ private:
     tw::Button* _resumeBtn = nullptr;
     tw::Button* _restartBtn = nullptr;
     tw::Button* _exitBtn = nullptr;
+    tw::Button* _settingsBtn = nullptr;
 };

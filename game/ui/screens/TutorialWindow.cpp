@@ -321,7 +321,10 @@ void TutorialWindow::OnHide() {
 
 void TutorialWindow::Update() {
     if (!IsOpen()) return;
-    if (_focusLost || CurrentGroup() != _shownInGroup) Withdraw();
+    // A focus no longer on screen: its window went (the deploy screen once a battle is
+    // deployed without its button).
+    const bool focusHidden = _focus && !_focus->gameObject().activeInHierarchy();
+    if (_focusLost || focusHidden || CurrentGroup() != _shownInGroup) Withdraw();
 }
 
 void TutorialWindow::Withdraw() {

@@ -3,8 +3,8 @@
 // action it teaches. A Full step darkens the screen around a hole over its focus and
 // blocks every touch outside the hole; a Compact step shows an animated hand and lets
 // the whole screen through. All waits and animations run on real time. A step whose
-// focus is destroyed, or that was shown from a group of screens no longer current, is
-// taken down unrecorded, so its screen shows it again next time.
+// focus is destroyed or hidden, or that was shown from a group of screens no longer
+// current, is taken down unrecorded, so its screen shows it again next time.
 #pragma once
 
 #include "config/Identifiers.h"

@@ -1,5 +1,7 @@
 #include "DebugFixture.h"
 
+#include "battle/sides/AttackSide.h"
+#include "battle/sides/AttackTeam.h"
 #include "progress/Inventory.h"
 #include "ui/screens/CheatDropDown.h"
 #include "ui/screens/CheatPanel.h"
@@ -173,4 +175,32 @@ TEST_F(CheatPanelTest, FrameCounterShowsFramesPerSecondAndGoesOnWhilePaused) {
     timeScale()->TurnAffect(TimescaleService::AffectID::Pause, true);
     RunFrames(30, 1.f / 20.f);
     EXPECT_EQ(window->fps()->text(), "20");
+}
+
+TEST_F(CheatPanelTest, WinWhileRaidersAreAshoreGoesHomeWithoutTouchingTheUnloadedIsland) {
+    ToFight();
+    OpenDebug();
+    // Raiders ashore with a house in sight: their team holds on to it.
+    auto ashore = [&] {
+        for (Team* team : bf()->AttackSide()->Teams())
+            if (auto* raid = dynamic_cast<AttackTeam*>(team);
+                raid && raid->state() == AttackTeam::State::OnLand && raid->targetHouse())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(RunUntil(ashore, 60 * 90));
+    panel->WinBtnPressed();
+    ASSERT_TRUE(ui()->IsWindowOpen(WindowID::Win));
+    // Home as the win window's button goes: from inside a frame.
+    bool asked = false;
+    const int cb = tw::World::Get().AddFrameCallback(tw::FramePhase::Update, [&] {
+        if (!asked) gm()->LoadHomeFromBattle(false).Forget();
+        asked = true;
+    });
+    RunFrames(1);
+    tw::World::Get().RemoveFrameCallback(cb);
+    // The island scene goes with its houses; the old battle's teams are not driven on.
+    ASSERT_TRUE(RunUntil([&] { return Idle(GameManager::State::Home); }));
+    RunFrames(120);
+    EXPECT_EQ(gm()->state(), GameManager::State::Home);
 }

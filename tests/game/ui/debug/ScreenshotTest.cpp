@@ -42,6 +42,9 @@ tw::Task<> OpenWhenHome(std::string what) {
         return gm && gm->state() == GameManager::State::Home && !GameManager::isTransitioning();
     });
     UIManager* ui = GameManager::Ins()->UIManager();
+    // A new game's map asks for its first step: the bare home screen is without it.
+    if (TutorialWindow* tutorial = ui->tutorialWindow(); tutorial && tutorial->IsOpen())
+        tutorial->Owner()->HideWindow(WindowID::Tutorial);
     if (what == "debug") {
         ui->RequestOpenWindow(WindowID::Debug);
         if (DebugWindow* debug = ui->GetWindow<DebugWindow>(WindowID::Debug))
@@ -53,7 +56,7 @@ tw::Task<> OpenWhenHome(std::string what) {
         if (!tutorial) co_return;
         if (what == "full") {
             // A focus in the lower middle of the screen.
-            auto* home = ui->GetWindow<Orvel::LumoUI::Window>(WindowID::Home);
+            auto* home = ui->GetWindow<Orvel::LumoUI::Window>(WindowID::Map);
             tw::GameObject* go =
                 Orvel::LumoUI::UIFrame::CreateRect("Focus", &home->gameObject(), 0);
             auto* r = go->GetComponent<tw::UIRect>();

@@ -147,11 +147,14 @@ TEST_F(DebugFixture, SettingsFileIsAppliedAtSetup) {
     s.soundOn = false;
     s.uiScale = UIScaleStep::Large;
     ASSERT_TRUE(s.Save(dataDir));
+    // The start-up reads and applies the file.
     BootToHome();
-    const float normal = ui()->frame()->mainCanvas()->scaleFactor();
-    SettingsStore::Setup();
     EXPECT_TRUE(Shortcut::Audio()->soundSource()->mute());
-    EXPECT_NEAR(ui()->frame()->mainCanvas()->scaleFactor(), normal * 1.2f, 1e-4f);
+    EXPECT_EQ(SettingsStore::data().uiScale, UIScaleStep::Large);
+    const float large = ui()->frame()->mainCanvas()->scaleFactor();
+    SettingsStore::data().uiScale = UIScaleStep::Normal;
+    SettingsStore::Apply();
+    EXPECT_NEAR(large, ui()->frame()->mainCanvas()->scaleFactor() * 1.2f, 1e-4f);
 }
 
 TEST_F(DebugFixture, SettingsWindowButtonsChangeSaveAndShowTheSettings) {

@@ -36,14 +36,15 @@ protected:
             if (&t->gameObject() == &tutorial->gameObject()) return true;
         return false;
     }
-    tw::Transform* HomeTitle() const {
-        auto* home = ui()->GetWindow<Orvel::LumoUI::Window>(WindowID::Home);
-        return home ? home->gameObject().transform().Find("Title") : nullptr;
+    // A focus on screen: the map, which is up at home (a hidden focus takes its step down).
+    tw::Transform* MapFocus() const {
+        auto* map = ui()->GetWindow<Orvel::LumoUI::Window>(WindowID::Map);
+        return map && map->IsOpen() ? &map->gameObject().transform() : nullptr;
     }
 
-    // A small element away from the screen's edges, on the home screen.
+    // A small element away from the screen's edges, on the map.
     tw::Transform* MiddleFocus() const {
-        auto* home = ui()->GetWindow<Orvel::LumoUI::Window>(WindowID::Home);
+        auto* home = ui()->GetWindow<Orvel::LumoUI::Window>(WindowID::Map);
         if (!home) return nullptr;
         tw::GameObject* go = Orvel::LumoUI::UIFrame::CreateRect("Focus", &home->gameObject(), 0);
         auto* r = go->GetComponent<tw::UIRect>();
@@ -90,7 +91,7 @@ TEST_F(TutorialTest, OutOfOrderStepsAreIgnoredAndTheNextOneShows) {
     tutorial->CheckAndShow(TutorialID::DeployTapDeploy, nullptr, [&] { ++starts; });
     EXPECT_FALSE(tutorial->IsOpen());
     EXPECT_EQ(starts, 0);
-    tutorial->CheckAndShow(TutorialID::MapTapIsland, HomeTitle(), [&] { ++starts; });
+    tutorial->CheckAndShow(TutorialID::MapTapIsland, MapFocus(), [&] { ++starts; });
     EXPECT_TRUE(tutorial->IsOpen());
     EXPECT_EQ(tutorial->shownStep(), TutorialID::MapTapIsland);
     EXPECT_EQ(starts, 1);
@@ -101,7 +102,7 @@ TEST_F(TutorialTest, OutOfOrderStepsAreIgnoredAndTheNextOneShows) {
 TEST_F(TutorialTest, OnlyTheShownStepCompletesAndItIsRecorded) {
     Boot();
     int done = 0;
-    tutorial->CheckAndShow(TutorialID::MapTapIsland, HomeTitle(), nullptr, [&] { ++done; });
+    tutorial->CheckAndShow(TutorialID::MapTapIsland, MapFocus(), nullptr, [&] { ++done; });
     Settle();
     tutorial->NotifyDone(TutorialID::DeployTapDeploy);
     EXPECT_TRUE(tutorial->IsOpen());
@@ -114,9 +115,9 @@ TEST_F(TutorialTest, OnlyTheShownStepCompletesAndItIsRecorded) {
     tutorial->NotifyDone(TutorialID::MapTapIsland);
     EXPECT_EQ(done, 1);
     // The next step may show now, the one done never again.
-    tutorial->CheckAndShow(TutorialID::MapTapIsland, HomeTitle());
+    tutorial->CheckAndShow(TutorialID::MapTapIsland, MapFocus());
     EXPECT_FALSE(tutorial->IsOpen());
-    tutorial->CheckAndShow(TutorialID::DeployTapDeploy, HomeTitle());
+    tutorial->CheckAndShow(TutorialID::DeployTapDeploy, MapFocus());
     EXPECT_EQ(tutorial->shownStep(), TutorialID::DeployTapDeploy);
 }
 
@@ -204,7 +205,7 @@ TEST_F(TutorialTest, PinchStepPulsesTheHandEvenWhileTheGameIsStopped) {
 
 TEST_F(TutorialTest, StepsDoneAreRememberedAfterARestart) {
     Boot();
-    tutorial->CheckAndShow(TutorialID::MapTapIsland, HomeTitle());
+    tutorial->CheckAndShow(TutorialID::MapTapIsland, MapFocus());
     Settle();
     tutorial->NotifyDone(TutorialID::MapTapIsland);
     Progress::FlushPendingSave();
@@ -213,9 +214,9 @@ TEST_F(TutorialTest, StepsDoneAreRememberedAfterARestart) {
     Progress::Clear();
     Boot();
     EXPECT_EQ(map().LastTutorialShow(), TutorialID::MapTapIsland);
-    tutorial->CheckAndShow(TutorialID::MapTapIsland, HomeTitle());
+    tutorial->CheckAndShow(TutorialID::MapTapIsland, MapFocus());
     EXPECT_FALSE(tutorial->IsOpen());
-    tutorial->CheckAndShow(TutorialID::DeployTapDeploy, HomeTitle());
+    tutorial->CheckAndShow(TutorialID::DeployTapDeploy, MapFocus());
     EXPECT_TRUE(tutorial->IsOpen());
 }
 
@@ -271,7 +272,7 @@ TEST_F(TutorialTest, ArcherStepTopsUpTheCoinsAndIsRecordedAtItsStart) {
         const int now = inventory[CurrencyID::Coin];
         if (now > c.coins) inventory.OnSpent(CurrencyID::Coin, now - c.coins);
         if (now < c.coins) inventory.OnEarn(CurrencyID::Coin, c.coins - now);
-        tutorial->CheckAndShowFormation(HomeTitle(), HomeTitle(), c.price);
+        tutorial->CheckAndShowFormation(MapFocus(), MapFocus(), c.price);
         EXPECT_EQ(tutorial->shownStep(), TutorialID::FormationTapArcher);
         EXPECT_EQ(inventory[CurrencyID::Coin], c.coins + c.granted);
         EXPECT_EQ(map().LastTutorialShow(), TutorialID::FormationTapArcher);
@@ -291,13 +292,13 @@ TEST_F(TutorialTest, ArcherStepTopsUpTheCoinsAndIsRecordedAtItsStart) {
 TEST_F(TutorialTest, ArcherStepClosedEarlyIsNotShownAgainNorIsTheUpgradeStep) {
     Boot();
     map().OnTutorialShowDone(TutorialID::MapTapCommander);
-    tutorial->CheckAndShowFormation(HomeTitle(), HomeTitle(), 6);
+    tutorial->CheckAndShowFormation(MapFocus(), MapFocus(), 6);
     Progress::FlushPendingSave();
     tw::World::Get().Clear();
     tw::TaskScheduler::Clear();
     Progress::Clear();
     Boot();
-    tutorial->CheckAndShowFormation(HomeTitle(), HomeTitle(), 6);
+    tutorial->CheckAndShowFormation(MapFocus(), MapFocus(), 6);
     EXPECT_FALSE(tutorial->IsOpen());
     EXPECT_EQ(map().LastTutorialShow(), TutorialID::FormationTapArcher);
 }

@@ -14,6 +14,8 @@
 #include "engine/ui/UIRect.h"
 #include "progress/MapProgress.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -199,4 +201,72 @@ TEST_F(MapWindowTest, PressingTheSelectedTabAgainDoesNotScroll) {
     Map()->campaignTabs()->OnTabButtonPressed(0);
     EXPECT_EQ(Map()->selectedCampaign(), 0);
     EXPECT_EQ(content->anchoredPosition(), focused);
+}
+
+// Wins reach the save files on disk, and a game started again from those files shows them
+// on the map. With TW_MAP_SAVE_OUT set, each save is also copied to $TW_MAP_SAVE_OUT/<name>
+// (a progress made by the game's own operations, to look at in a window run; the
+// tutorial is marked done in all of them so the map is seen without its overlay).
+TEST_F(MapWindowTest, WinsAreSavedAndAGameStartedFromThatSaveShowsThem) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> wins;
+        std::vector<S> c0, c1;
+    };
+    const std::vector<Case> cases = {
+        {"new-game", {}, {S::Reached, S::NotReached, S::NotReached, S::NotReached, S::NotReached,
+                          S::NotReached},
+         std::vector<S>(6, S::NotReached)},
+        {"three-wins", {{0, "c1-island-01"}, {0, "c1-island-02"}, {0, "c1-island-03"}},
+         {S::Passed, S::Passed, S::Passed, S::Reached, S::Reached, S::NotReached},
+         std::vector<S>(6, S::NotReached)},
+        {"second-campaign-three-wins",
+         {{0, "c1-island-01"}, {0, "c1-island-02"}, {0, "c1-island-04"}, {0, "c1-island-05"},
+          {0, "c1-island-06"}, {1, "c2-island-01"}, {1, "c2-island-02"}, {1, "c2-island-04"}},
+         {S::Passed, S::Passed, S::Reached, S::Passed, S::Passed, S::Passed},
+         {S::Passed, S::Passed, S::Reached, S::Passed, S::Reached, S::NotReached}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dataDir);
+        std::filesystem::create_directories(dataDir);
+        BootToHome();
+        for (const auto& [campaign, id] : c.wins) Win(campaign, id);
+        Progress::data()->map().OnTutorialShowDone(TutorialID::FormationTapUpgrade);
+        Progress::FlushPendingSave();
+        const std::filesystem::path saved = dataDir.string() + "-" + c.name;
+        std::filesystem::remove_all(saved);
+        std::filesystem::copy(dataDir, saved, std::filesystem::copy_options::recursive);
+        ASSERT_TRUE(std::filesystem::exists(saved / "data.sav"));
+        ASSERT_TRUE(std::filesystem::exists(saved / "hashcode.sav"));
+
+        // A new start: nothing but the files is kept.
+        tw::World::Get().Clear();
+        tw::TaskScheduler::Clear();
+        Progress::Clear();
+        tw::Time::Reset();
+        tw::Assets::ReleaseAll();
+        tw::Input::Reset();
+        tw::EventSystem::Get().Reset();
+        tw::AppOptions options;
+        options.headless = true;
+        options.dataDir = saved.string();
+        BootGame(options);
+        ASSERT_TRUE(RunUntil([&] { return Idle(GameManager::State::Home); }));
+        EXPECT_EQ(States(0), c.c0);
+        EXPECT_EQ(States(1), c.c1);
+        EXPECT_EQ(Map()->LastUnlockCampaign(), c.c1[0] == S::NotReached ? 0 : 1);
+        EXPECT_EQ(Progress::data()->map().LastTutorialShow(), TutorialID::FormationTapUpgrade);
+        Progress::FlushPendingSave();
+        if (const char* out = std::getenv("TW_MAP_SAVE_OUT")) {
+            const std::filesystem::path keep = std::filesystem::path(out) / c.name;
+            std::filesystem::remove_all(keep);
+            std::filesystem::create_directories(keep.parent_path());
+            std::filesystem::copy(saved, keep, std::filesystem::copy_options::recursive);
+        }
+        std::filesystem::remove_all(saved);
+        tw::World::Get().Clear();
+        tw::TaskScheduler::Clear();
+        Progress::Clear();
+    }
 }
