@@ -8,7 +8,9 @@ it), with a child "Hit" holding the capsule that taps, arrows and swords find th
 troop by (on the troop's physics layer). The troop component of
 each template is its kind's class: tools/data/attacker-components.json and
 tools/data/defender-components.json map template paths to class names (a template
-missing there gets the plain Attacker, Defender or DefenderCommander).
+missing there gets the plain Attacker, Defender or DefenderCommander). Each template
+shows its kind's own model, models/troops/<template stem>.model.json, which
+tools/make_troop_models.py writes.
 
 Run from anywhere:  python3 tools/make_troop_templates.py
 """
@@ -66,6 +68,12 @@ def load_components(name):
         return json.load(f)
 
 
+def kind_model(ref):
+    """templates/troops/attacker-brute.template.json -> models/troops/attacker-brute.model.json"""
+    stem = os.path.basename(ref).split(".")[0]
+    return f"models/troops/{stem}.model.json"
+
+
 def troop(ref, component, model, controller, layer, scale, capacity, speed):
     obj = {
         "id": "self",
@@ -106,13 +114,13 @@ def main():
 
     # Commanders stand out a little above their troops.
     for ref in assets["_commandersAR"]:
-        troop(ref, defenders.get(ref, "DefenderCommander"), "models/commander.model.json", COMMANDER_RIG, DEFENDER_LAYER,
+        troop(ref, defenders.get(ref, "DefenderCommander"), kind_model(ref), COMMANDER_RIG, DEFENDER_LAYER,
               1.1, 1, 4.0)
     for ref in [assets["_militiaAR"]] + assets["_infantrysAR"] + assets["_archersAR"] + assets["_pikesAR"]:
-        troop(ref, defenders.get(ref, "Defender"), "models/troop.model.json", TROOP_RIG, DEFENDER_LAYER, 1.0, 9, 4.0)
+        troop(ref, defenders.get(ref, "Defender"), kind_model(ref), TROOP_RIG, DEFENDER_LAYER, 1.0, 9, 4.0)
     for ref in assets["_attackersAR"]:
         big = "brute" in ref
-        troop(ref, attackers.get(ref, "Attacker"), "models/troop.model.json", TROOP_RIG, ATTACKER_LAYER, 1.2 if big else 1.0, 6,
+        troop(ref, attackers.get(ref, "Attacker"), kind_model(ref), TROOP_RIG, ATTACKER_LAYER, 1.2 if big else 1.0, 6,
               3.5 if big else 4.0)
 
 

@@ -50,12 +50,51 @@ void Defender::SetupDefender(DefenseTeam* team, DefenderID defenderID,
     Troop::Setup(team, stat, std::move(anims), std::move(brain));
 
     _renderers.clear();
-    _baseMaterials.clear();
     tw::GameObject& look = _animator ? _animator->gameObject() : gameObject();
     look.GetComponentsInChildren<tw::MeshRenderer>(_renderers, true);
     if (_renderers.empty()) tw::LogError("Not found any renderer!");
-    for (tw::MeshRenderer* r : _renderers) _baseMaterials.push_back(r->sharedMaterial());
+    if (_modelMaterials.size() != _renderers.size()) {
+        _modelMaterials.clear();
+        for (tw::MeshRenderer* r : _renderers) _modelMaterials.push_back(r->sharedMaterial());
+    }
+    // The tunic, shield face and banner in the commander's colour; the other parts keep
+    // the model's shared materials, and the copies differ only in colour, which the
+    // renderer draws per instance, so the team's troops still batch with each other.
+    _baseMaterials = _modelMaterials;
+    const bool tinted = team && team->runtimeStat() && team->runtimeStat()->Commander();
+    const tw::Color teamColor = tinted ? team->commanderColor() : tw::Color::White();
+    for (size_t i = 0; i < _renderers.size(); ++i) {
+        if (!tinted || !_baseMaterials[i] || !IsTeamPart(_renderers[i]->gameObject().name()))
+            continue;
+        std::shared_ptr<tw::Material> own = _baseMaterials[i]->Clone();
+        own->SetColor(teamColor.WithAlpha(_baseMaterials[i]->color().a));
+        _baseMaterials[i] = std::move(own);
+    }
+    for (size_t i = 0; i < _renderers.size(); ++i) {
+        if (_renderers[i]->sharedMaterial() != _baseMaterials[i])
+            _renderers[i]->SetSharedMaterial(_baseMaterials[i]);
+        // A troop pooled while its team was selected comes back without the ring.
+        if (IsSelectedPart(_renderers[i]->gameObject().name())) ShowSelectedPart(*_renderers[i], false);
+    }
+    _selectedMaterials.clear();
+    _selectedFrom.reset();
     _baseMaterial = _baseMaterials.empty() ? nullptr : _baseMaterials.front();
+}
+
+bool Defender::IsTeamPart(std::string_view partName) {
+    return partName.starts_with("Team");
+}
+
+bool Defender::IsSelectedPart(std::string_view partName) {
+    return partName.starts_with("Selected");
+}
+
+void Defender::ShowSelectedPart(tw::MeshRenderer& part, bool show) {
+    // The model keeps the ring in a child object that starts switched off.
+    if (tw::Transform* holder = part.transform().parent();
+        holder && IsSelectedPart(holder->gameObject().name()))
+        holder->gameObject().SetActive(show);
+    part.gameObject().SetActive(show);
 }
 
 DefenseTeam* Defender::defenseTeam() const {
@@ -96,9 +135,25 @@ void Defender::OnLeaveHouse() {
 
 void Defender::OnSelectedByTap(bool isSelected,
                                const std::shared_ptr<tw::Material>& selectedMaterial) {
+    const bool lifted = isSelected && selectedMaterial;
+    if (lifted && (_selectedFrom != selectedMaterial || _selectedMaterials.size() != _renderers.size())) {
+        _selectedFrom = selectedMaterial;
+        _selectedMaterials.clear();
+        for (const std::shared_ptr<tw::Material>& base : _baseMaterials) {
+            std::shared_ptr<tw::Material> look = selectedMaterial->Clone();
+            if (base) {
+                const tw::Color own = base->color();
+                look->SetColor(tw::Lerp(own, selectedMaterial->color(), kSelectedLift).WithAlpha(own.a));
+            }
+            _selectedMaterials.push_back(std::move(look));
+        }
+    }
     for (size_t i = 0; i < _renderers.size(); ++i) {
-        const std::shared_ptr<tw::Material>& wanted =
-            isSelected && selectedMaterial ? selectedMaterial : _baseMaterials[i];
+        if (IsSelectedPart(_renderers[i]->gameObject().name())) {
+            ShowSelectedPart(*_renderers[i], isSelected);
+            continue;
+        }
+        const std::shared_ptr<tw::Material>& wanted = lifted ? _selectedMaterials[i] : _baseMaterials[i];
         if (_renderers[i]->sharedMaterial() != wanted) _renderers[i]->SetSharedMaterial(wanted);
     }
 }

@@ -38,8 +38,17 @@ public:
     void OnEnterHouse(House* house);
     void OnLeaveHouse();
     bool isInHouse() const { return _inHouse; }
-    // Every renderer takes the selected look, or its own again.
+    // Selected, the ring at the troop's feet shows and every other part is drawn unlit and
+    // lifted a little toward the selected material's colour, so the team stands out in
+    // its own colours; deselected, its own look again.
     void OnSelectedByTap(bool isSelected, const std::shared_ptr<tw::Material>& selectedMaterial);
+    // The model's parts named so ("TeamBody", "TeamShield", "TeamBanner") wear the team's
+    // commander colour.
+    static bool IsTeamPart(std::string_view partName);
+    // The model's parts named so ("SelectedRing") show only while the team is selected.
+    static bool IsSelectedPart(std::string_view partName);
+    static void ShowSelectedPart(tw::MeshRenderer& part, bool show);
+    static constexpr float kSelectedLift = 0.25f;
     // Moved out of sight below the island and dead at once.
     void GetKilledByHouseDestroyed();
 
@@ -56,6 +65,12 @@ protected:
     std::shared_ptr<tw::Material> _baseMaterial;
     // Every renderer's own material, in _renderers order, restored on deselection.
     std::vector<std::shared_ptr<tw::Material>> _baseMaterials;
+    // The model's materials as built, before any team tinted them: a pooled troop is set
+    // up again for another team.
+    std::vector<std::shared_ptr<tw::Material>> _modelMaterials;
+    // The selected look of each renderer, made on the first selection after set-up.
+    std::vector<std::shared_ptr<tw::Material>> _selectedMaterials;
+    std::shared_ptr<tw::Material> _selectedFrom;
     Battle::TroopFSM::DefenderBrain* _defenderBrain = nullptr;
     bool _inHouse = false;
 };
