@@ -41,9 +41,7 @@ void FormationWindow::Serialize(tw::Archive& ar) {
 void FormationWindow::OnSetup() {
     Window::OnSetup();
     if (_upgradeZone) _upgradeZone->OnSetup(this);
-    std::vector<HomeStage*> stages;
-    tw::World::Get().FindObjectsOfType(stages, true);
-    _homeStage = stages.empty() ? nullptr : stages.front();
+    _homeStage = FindHomeStage();
     if (_homeStage) _homeStage->Setup(this);
     if (_closeBtn) _closeBtn->onClick.AddListener([this] { OnCloseBtnPressed(); });
     if (_cardSlider) {
@@ -54,9 +52,27 @@ void FormationWindow::OnSetup() {
     }
 }
 
+HomeStage* FormationWindow::FindHomeStage() {
+    std::vector<HomeStage*> stages;
+    tw::World::Get().FindObjectsOfType(stages, true);
+    for (HomeStage* stage : stages)
+        if (!stage->gameObject().isDestroying()) return stage;
+    return nullptr;
+}
+
+HomeStage* FormationWindow::Stage() {
+    // A home scene loaded again without this window being built anew (a recovery from a
+    // failed scene change) took the old stage with it and brings one of its own.
+    if (!HomeStage::Exists(_homeStage)) {
+        _homeStage = FindHomeStage();
+        if (_homeStage) _homeStage->Setup(this);
+    }
+    return _homeStage;
+}
+
 void FormationWindow::OnShow() {
     Window::OnShow();
-    if (_homeStage) _homeStage->SetVisible(true);
+    if (HomeStage* stage = Stage()) stage->SetVisible(true);
     SetupCommanderTabs();
     if (_upgradeZone) _upgradeZone->OnShow();
     _currentTab = nullptr;
@@ -95,7 +111,7 @@ void FormationWindow::OnCardSliderClamping(int cardIndex) {
     if (card != _currentTab) {
         _currentTab = card;
         if (_upgradeZone) _upgradeZone->OnCommanderTabChanged(card->progressTeam());
-        if (_homeStage) _homeStage->SetTeam(card->progressTeam());
+        if (HomeStage* stage = Stage()) stage->SetTeam(card->progressTeam());
     }
     const GameConfig* config = Shortcut::Config();
     AudioService* audio = Shortcut::Audio();
@@ -107,7 +123,7 @@ void FormationWindow::OnCardSliderClamping(int cardIndex) {
 void FormationWindow::OnSomethingUpgraded() {
     ProgressData* data = Progress::data();
     if (!_currentTab || !_upgradeZone || !data) return;
-    if (_homeStage) _homeStage->SetTeam(_upgradeZone->showingTeam());
+    if (HomeStage* stage = Stage()) stage->SetTeam(_upgradeZone->showingTeam());
     const auto& teams = data->formation().teams();
     for (size_t i = 0; i < teams.size() && i < _commanderUIs.size(); ++i)
         if (&teams[i] == _upgradeZone->showingTeam() && _commanderUIs[i])
@@ -116,7 +132,7 @@ void FormationWindow::OnSomethingUpgraded() {
 
 void FormationWindow::OnHide() {
     Window::OnHide();
-    if (_homeStage) _homeStage->SetVisible(false);
+    if (HomeStage* stage = Stage()) stage->SetVisible(false);
 }
 
 void FormationWindow::OnCloseBtnPressed() {
@@ -129,7 +145,7 @@ void FormationWindow::OnCloseBtnPressed() {
 }
 
 tw::Task<> FormationWindow::ClearHome() {
-    if (_homeStage) co_await _homeStage->ClearHome();
+    if (HomeStage* stage = Stage()) co_await stage->ClearHome();
     co_return;
 }
 

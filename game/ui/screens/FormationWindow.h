@@ -35,7 +35,7 @@ public:
     const std::vector<CommanderUI*>& commanderUIs() const { return _commanderUIs; }
     CommanderUI* currentTab() const { return _currentTab; }
     Orvel::CardSlider::CardSlider* cardSlider() const { return _cardSlider; }
-    HomeStage* homeStage() const { return _homeStage; }
+    HomeStage* homeStage() { return Stage(); }
 
     void Serialize(tw::Archive& ar) override;
 
@@ -45,6 +45,10 @@ protected:
     void OnHide() override;
 
 private:
+    static HomeStage* FindHomeStage();
+    // The stage this window shows its team on; null when the home scene has none.
+    HomeStage* Stage();
+
     Orvel::CardSlider::CardSlider* _cardSlider = nullptr;
     std::vector<CommanderUI*> _commanderUIs;
     CommanderUI* _currentTab = nullptr;
