@@ -63,6 +63,7 @@ void Battlefield::Setup(GameManager* gameManager) {
 tw::Task<> Battlefield::PrepareBattle(IslandMetadata* islandMetadata) {
     FlowTrace::Note("Battlefield.PrepareBattle");
     BattleTrace::MarkBattleStart();
+    _deployStarted = false;
     _island = tw::World::Get().FindObjectOfType<::Island>();
     if (!_island) {
         tw::LogError("Island not found!");
@@ -135,6 +136,13 @@ void Battlefield::WaitDeploy() {
 
 tw::Task<> Battlefield::Deploy(std::vector<ProgressTeam*> teams) {
     FlowTrace::Note("Battlefield.Deploy");
+    // One deployment a battle: a second one would deploy over the teams the first is
+    // still setting up, and free what it uses.
+    if (_deployStarted) {
+        tw::LogWarning("Battlefield.Deploy: the teams of this battle are deployed already");
+        co_return;
+    }
+    _deployStarted = true;
     if (_defenseSide) co_await _defenseSide->Deploy(std::move(teams));
     if (!_gameManager) co_return;
     // A fight with no defender could never be lost; call it lost at once instead.

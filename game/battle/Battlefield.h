@@ -113,4 +113,5 @@ private:
     std::vector<GatherArea*> _tapableAreas;
     std::vector<House*> _tapableHouses;
     bool _navMeshFromCache = false;
+    bool _deployStarted = false;
 };

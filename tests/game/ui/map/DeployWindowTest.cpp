@@ -183,6 +183,20 @@ TEST_F(DeployWindowTest, DeployIsRefusedWithoutATeamAndHandsTheSlotsOverInOrder)
     ASSERT_TRUE(RunUntil([&] { return Called("Battlefield.StartBattle"); }));
     EXPECT_EQ(bf()->DefenseSide()->progressTeams(), (std::vector<ProgressTeam*>{Team(1), Team(0)}));
 }
+TEST_F(DeployWindowTest, ASecondDeployWhileTheFirstRunsIsIgnored) {
+    BootToHome();
+    ToDeploy();
+    tw::LogCapture log;
+    calls.clear();
+    gm()->UserDeployDone(FormationTeams(2));
+    gm()->UserDeployDone(FormationTeams(2));
+    ASSERT_TRUE(RunUntil([&] { return Called("Battlefield.StartBattle"); }));
+    RunFrames(30);
+    EXPECT_EQ(bf()->DefenseSide()->deployedCount(), 2);
+    EXPECT_EQ(bf()->DefenseSide()->Teams().size(), 2u);
+    EXPECT_TRUE(log.Contains(tw::LogLevel::Warning, "deployed already"));
+}
+
 TEST_F(DeployWindowTest, ExitGoesBackToTheMapOnce) {
     BootToHome();
     ToDeploy();
