@@ -913,17 +913,20 @@ class SceneWriter:
         children += [
             obj("Sea", (gx, isl.sea_level, gz), scale=(sea_size, 1, sea_size), layer=LAYER_MAP,
                 oid="sea", components=[
-                    # The sea fills most of the screen: a shadow lookup on every one of its
-                    # pixels costs a tenth of a software-rendered frame, for boat shadows
-                    # nobody misses on moving water.
-                    mesh("plane", material="materials/sea.material.json", shadows=False,
+                    # The sea fills most of the screen, so every per-pixel step counts on a
+                    # software renderer: no shadow lookup (boat shadows nobody misses on
+                    # moving water), and no lighting: the sun's light on a flat plane is the
+                    # same everywhere, so the material carries it baked in (see the sun).
+                    mesh("plane", material="materials/island-sea.material.json", shadows=False,
                          receive_shadows=False),
                     box_collider((0, -SEA_THICKNESS / 2, 0), (1, SEA_THICKNESS, 1))]),
             obj("Waves", oid="waves", components=[
                 {"type": "WavesConfig", "_reward": isl.reward, "waveConfigs": waves}]),
         ]
         # The sun comes from behind the battle camera's starting shoulder (the camera
-        # starts south-east of the island, looking north-west).
+        # starts south-east of the island, looking north-west). The unlit island sea
+        # material bakes this light on a flat surface: ambient + colour * intensity *
+        # sin(50 degrees) = (1.189, 1.189, 1.2); change the two together.
         sun = obj("Sun", (centre[0], 30, centre[1]), (50, -30, 0), components=[
             {"type": "DirectionalLight", "color": [1, 0.97, 0.9, 1], "intensity": 0.9,
              "ambientColor": [0.5, 0.52, 0.58, 1], "shadows": True, "shadowStrength": 0.6}])

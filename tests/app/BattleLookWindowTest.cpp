@@ -3,8 +3,8 @@
 // team in its commander's colour, a boat, fire on a hit house, and the selected team
 // ringed. Each island is played twice with the same seed, so the camera is the same: with
 // a script (a first frame before the raiders come, then each team selected in turn) and
-// by the autoplayer (which lets the raiders reach the houses). What is new on the battle
-// frame is found against the first frame; a team's troops are the pixels that change when
+// with the teams left standing while pictures of the raid are taken every few seconds.
+// What is new on the raid's frames is found against the first frame; a team's troops are the pixels that change when
 // it is selected (the battle slows to a tenth, so nothing else moves much).
 #include "RunCommand.h"
 
@@ -231,19 +231,43 @@ TEST(BattleLookWindow, TwoIslandsMidBattleShowSeaRaidersTeamColoursABoatAndFire)
         std::ofstream(dir / "script.json") << script.dump(2);
         RunBattle(island, dir, "--seconds 22 --script " + (dir / "script.json").string() + " --trace " +
                                    (dir / "script-trace.jsonl").string());
-        // The autoplayer's battle, long enough for torches to reach a house.
-        RunBattle(island, dir, "--autoplay --seconds 40 --screenshot " + shot("battle.png") +
-                                   " --trace " + (dir / "battle-trace.jsonl").string());
+        // The raid with the teams left where they stand, long enough for torches to reach
+        // a house; a picture every few seconds, as a fire burns only until its house falls
+        // and a slow machine plays the battle slower.
+        nlohmann::json raid = nlohmann::json::array();
+        std::vector<std::string> raidShots;
+        for (int t = 15; t <= 57; t += 3) {
+            raidShots.push_back(shot(("raid-" + std::to_string(t) + ".png").c_str()));
+            raid.push_back({{"atReal", t}, {"screenshot", raidShots.back()}});
+        }
+        std::ofstream(dir / "raid.json") << raid.dump(2);
+        RunBattle(island, dir, "--seconds 60 --script " + (dir / "raid.json").string() + " --trace " +
+                                   (dir / "battle-trace.jsonl").string());
 
         const Image first = Load(dir / "first.png"), unselected = Load(dir / "unselected.png"),
-                    selected0 = Load(dir / "selected-0.png"), selected1 = Load(dir / "selected-1.png"),
-                    battle = Load(dir / "battle.png");
+                    selected0 = Load(dir / "selected-0.png"), selected1 = Load(dir / "selected-1.png");
+        std::vector<Image> raidImages;
+        // The battle may be over before the last pictures (a lost battle ends the run).
+        for (const std::string& file : raidShots)
+            if (fs::exists(file)) raidImages.push_back(Load(file));
+        ASSERT_GE(raidImages.size(), 3u) << "the raid ended before its third picture";
         ASSERT_EQ(first.w, 640);
         ASSERT_EQ(first.h, 360);
-        for (const Image* img : {&unselected, &selected0, &selected1, &battle}) {
+        for (const Image* img : {&unselected, &selected0, &selected1}) {
             ASSERT_EQ(img->w, first.w);
             ASSERT_EQ(img->h, first.h);
         }
+        for (const Image& img : raidImages) {
+            ASSERT_EQ(img.w, first.w);
+            ASSERT_EQ(img.h, first.h);
+        }
+        // The most a picture of the raid shows of something.
+        auto most = [&](const std::function<long(const Image&)>& measure) {
+            long best = 0;
+            for (const Image& img : raidImages) best = std::max(best, measure(img));
+            return best;
+        };
+        const Image& battle = raidImages.back();
 
         const std::vector<nlohmann::json> events = Trace(dir / "battle-trace.jsonl");
         ASSERT_GE(CountEvents(events, "boat_rammed"), 1) << "no boat reached the island";
@@ -252,11 +276,14 @@ TEST(BattleLookWindow, TwoIslandsMidBattleShowSeaRaidersTeamColoursABoatAndFire)
         EXPECT_GT(Share(battle, Sea), 0.3);
         EXPECT_LT(Share(battle, Sea), 0.9);
         // Raiders in their deep red.
-        EXPECT_GE(Count(NewPixels(first, battle, RaiderRed)), 15);
+        EXPECT_GE(most([&](const Image& img) { return Count(NewPixels(first, img, RaiderRed)); }), 15);
         // A boat: one large patch of planking where the first frame had none.
-        EXPECT_GE(LargestBlob(NewPixels(first, battle, Wood), battle.w, battle.h), 150);
-        // Flames on the hit house.
-        EXPECT_GE(Count(NewPixels(first, battle, Fire)), 8);
+        EXPECT_GE(most([&](const Image& img) {
+                      return LargestBlob(NewPixels(first, img, Wood), img.w, img.h);
+                  }),
+                  150);
+        // Flames on a hit house.
+        EXPECT_GE(most([&](const Image& img) { return Count(NewPixels(first, img, Fire)); }), 8);
 
         // Each team in its commander's colour, ringed while selected; nobody was before.
         std::vector<std::string> selectedTeams;
