@@ -320,11 +320,7 @@ void BattleRunner::EarlyFrame() {
         }
         case Phase::Fighting: {
             auto traceCommand = [](size_t index, const ScriptCommand& cmd) {
-                if (!BattleTrace::On()) return;
-                BattleTrace::Fields f;
-                f["index"] = index;
-                f["command"] = cmd.source;
-                BattleTrace::Emit("script_command", f);
+                BattleTrace::EmitScriptCommand(index, cmd.source);
             };
             const double game = tw::Time::time() - _fightTime;
             const double real = tw::Time::unscaledTime() - _fightRealTime;

@@ -85,3 +85,11 @@ void BattleTrace::Emit(std::string_view ev, const Fields& fields) {
     lines_.push_back(std::move(line));
     if (!path_.empty() && lines_.size() - flushed_ >= kBlockLines) Flush();
 }
+
+void BattleTrace::EmitScriptCommand(size_t index, const Fields& command) {
+    if (!On()) return;
+    Fields f;
+    f["index"] = index;
+    f["command"] = command;
+    Emit("script_command", f);
+}

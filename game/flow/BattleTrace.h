@@ -44,6 +44,8 @@ public:
     static double RealSeconds();
 
     static void Emit(std::string_view ev, const Fields& fields = Fields::object());
+    // "script_command" with the command's place in its script and the entry as written.
+    static void EmitScriptCommand(size_t index, const Fields& command);
 
     // Lines written to the file at once when this many wait.
     static constexpr size_t kBlockLines = 4096;

@@ -106,11 +106,7 @@ bool FlowRunner::Fighting() {
 void FlowRunner::EarlyFrame() {
     if (_done || !_script) return;
     auto traceCommand = [](size_t index, const ScriptCommand& cmd) {
-        if (!BattleTrace::On()) return;
-        BattleTrace::Fields f;
-        f["index"] = index;
-        f["command"] = cmd.source;
-        BattleTrace::Emit("script_command", f);
+        BattleTrace::EmitScriptCommand(index, cmd.source);
     };
     _script->Update(tw::Time::time() - _startGame, tw::Time::unscaledTime() - _startReal, *_input,
                     traceCommand);

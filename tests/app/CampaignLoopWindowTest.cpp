@@ -5,6 +5,7 @@
 // to the deploy screen empties and fills its slots through the team selector. The
 // screenshots of each step are checked for what a player must see.
 #include "RunCommand.h"
+#include "ScreenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -27,28 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Image {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
-};
-
-Image Load(const fs::path& file) {
-    Image img;
-    SDL_Surface* loaded = IMG_Load(file.string().c_str());
-    if (!loaded) return img;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) return img;
-    img.w = s->w;
-    img.h = s->h;
-    img.rgba.resize(size_t(s->w) * size_t(s->h) * 4);
-    for (int y = 0; y < s->h; ++y)
-        std::memcpy(&img.rgba[size_t(y) * size_t(s->w) * 4],
-                    static_cast<const uint8_t*>(s->pixels) + y * s->pitch, size_t(s->w) * 4);
-    SDL_FreeSurface(s);
-    return img;
-}
+using screentest::ChangedPixels;
+using screentest::Image;
+using screentest::Load;
 
 // Share of the pixels in a box (window pixels) that are grass green: an island picture
 // in colour. A won island is drawn in greys, an island not reached yet too.
@@ -62,18 +44,6 @@ double Green(const Image& a, int cx, int cy, int half) {
             ++total;
         }
     return total ? double(green) / total : 0.0;
-}
-
-double Changed(const Image& a, const Image& b, int x0, int y0, int x1, int y1) {
-    int changed = 0, total = 0;
-    for (int y = y0; y < y1; y += 2)
-        for (int x = x0; x < x1; x += 2) {
-            const uint8_t* p = a.at(x, y);
-            const uint8_t* q = b.at(x, y);
-            changed += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
-            ++total;
-        }
-    return total ? double(changed) / total : 0.0;
 }
 
 std::string ReadFile(const fs::path& p) {
@@ -194,15 +164,15 @@ TEST(CampaignLoopWindow, ANewGameWinsTheFirstIslandAndTheMapOpensTheSecond) {
     ASSERT_EQ(teams.size(), 2u);
     for (const json& t : teams) EXPECT_EQ(t["_energy"], 2) << t.dump();
     // The battle replaced the deploy screen; the win window came up over the battle.
-    EXPECT_GT(Changed(firstDeploy, battle, 0, 0, 640, 360), 0.3);
-    EXPECT_GT(Changed(battle, win, 200, 60, 440, 300), 0.3);
+    EXPECT_GT(ChangedPixels(firstDeploy, battle, 0, 0, 640, 360), 0.3);
+    EXPECT_GT(ChangedPixels(battle, win, 200, 60, 440, 300), 0.3);
     // The second visit: the selector lists the teams on the right; clearing empties the
     // slots; choosing fills them again.
-    EXPECT_GT(Changed(empty, selector, 450, 40, 630, 320), 0.3);
+    EXPECT_GT(ChangedPixels(empty, selector, 450, 40, 630, 320), 0.3);
     // Deploy slots: canvas centres x = 265 + 250 i, the commander card in the upper part.
     auto card = [&](int i) {
         const int x = (265 + 250 * i) / 2;
-        return Changed(empty, filled, x - 25, 135, x + 25, 195);
+        return ChangedPixels(empty, filled, x - 25, 135, x + 25, 195);
     };
     EXPECT_GT(card(0), 0.3) << "a commander card in the first slot";
     EXPECT_GT(card(1), 0.3) << "a commander card in the second slot";

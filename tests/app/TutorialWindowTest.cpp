@@ -4,6 +4,7 @@
 // Screenshots of three steps are checked for what the player must see, and the save for
 // every step recorded.
 #include "RunCommand.h"
+#include "ScreenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -29,53 +30,10 @@ namespace {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-struct Image {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
-};
-
-Image Load(const fs::path& file) {
-    Image img;
-    SDL_Surface* loaded = IMG_Load(file.string().c_str());
-    if (!loaded) return img;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) return img;
-    img.w = s->w;
-    img.h = s->h;
-    img.rgba.resize(size_t(s->w) * size_t(s->h) * 4);
-    for (int y = 0; y < s->h; ++y)
-        std::memcpy(&img.rgba[size_t(y) * size_t(s->w) * 4],
-                    static_cast<const uint8_t*>(s->pixels) + y * s->pitch, size_t(s->w) * 4);
-    SDL_FreeSurface(s);
-    return img;
-}
-
-// Share of pixels in the box (fractions of the image, y down) that differ clearly.
-double Changed(const Image& a, const Image& b, double x0, double y0, double x1, double y1) {
-    int changed = 0, total = 0;
-    for (int y = int(y0 * a.h); y < int(y1 * a.h); ++y)
-        for (int x = int(x0 * a.w); x < int(x1 * a.w); ++x) {
-            const uint8_t* p = a.at(x, y);
-            const uint8_t* q = b.at(x, y);
-            changed += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
-            ++total;
-        }
-    return total ? double(changed) / total : 0.0;
-}
-
-double Brightness(const Image& a, double x0, double y0, double x1, double y1) {
-    double sum = 0;
-    int n = 0;
-    for (int y = int(y0 * a.h); y < int(y1 * a.h); ++y)
-        for (int x = int(x0 * a.w); x < int(x1 * a.w); ++x) {
-            const uint8_t* p = a.at(x, y);
-            sum += (p[0] + p[1] + p[2]) / 3.0;
-            ++n;
-        }
-    return n ? sum / n : 0.0;
-}
+using screentest::Brightness;
+using screentest::Changed;
+using screentest::Image;
+using screentest::Load;
 
 // Brightness of each cell of a 16 x 9 grid relative to the same cell of the reference,
 // for cells that are not black there.
