@@ -7,6 +7,7 @@
 // What is new on the raid's frames is found against the first frame; a team's troops are the pixels that change when
 // it is selected (the battle slows to a tenth, so nothing else moves much).
 #include "RunCommand.h"
+#include "ScreenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -35,30 +36,12 @@ struct Rgb {
     int r, g, b;
 };
 
-struct Image {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    Rgb at(int x, int y) const {
-        const uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
-        return {p[0], p[1], p[2]};
-    }
-};
+using screentest::Image;
+using screentest::Load;
 
-Image Load(const fs::path& file) {
-    Image img;
-    SDL_Surface* loaded = IMG_Load(file.string().c_str());
-    if (!loaded) return img;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) return img;
-    img.w = s->w;
-    img.h = s->h;
-    img.rgba.resize(size_t(s->w) * size_t(s->h) * 4);
-    for (int y = 0; y < s->h; ++y)
-        std::memcpy(&img.rgba[size_t(y) * size_t(s->w) * 4],
-                    static_cast<const uint8_t*>(s->pixels) + y * s->pitch, size_t(s->w) * 4);
-    SDL_FreeSurface(s);
-    return img;
+Rgb Pixel(const Image& img, int x, int y) {
+    const uint8_t* p = img.at(x, y);
+    return {p[0], p[1], p[2]};
 }
 
 using PixelTest = std::function<bool(Rgb)>;
@@ -90,7 +73,7 @@ bool Ring(Rgb p) { return std::abs(p.r - 255) <= 12 && std::abs(p.g - 242) <= 12
 double Share(const Image& a, const PixelTest& test) {
     long n = 0;
     for (int y = 0; y < a.h; ++y)
-        for (int x = 0; x < a.w; ++x) n += test(a.at(x, y));
+        for (int x = 0; x < a.w; ++x) n += test(Pixel(a, x, y));
     return double(n) / double(a.w * a.h);
 }
 
@@ -103,9 +86,9 @@ std::vector<uint8_t> NewPixels(const Image& empty, const Image& battle, const Pi
     for (int y = 0; y < battle.h; ++y)
         for (int x = 0; x < battle.w; ++x) {
             if (x > battle.w * 85 / 100 && y < battle.h / 5) continue;
-            const Rgb before = empty.at(x, y);
+            const Rgb before = Pixel(empty, x, y);
             if ((onLand && Sea(before)) || test(before)) continue;
-            mask[size_t(y * battle.w + x)] = test(battle.at(x, y));
+            mask[size_t(y * battle.w + x)] = test(Pixel(battle, x, y));
         }
     return mask;
 }
@@ -119,7 +102,7 @@ std::vector<uint8_t> Land(const Image& first) {
         for (int x = 0; x < w; ++x)
             sum[size_t((y + 1) * (w + 1) + x + 1)] = sum[size_t(y * (w + 1) + x + 1)] +
                                                      sum[size_t((y + 1) * (w + 1) + x)] -
-                                                     sum[size_t(y * (w + 1) + x)] + Sea(first.at(x, y));
+                                                     sum[size_t(y * (w + 1) + x)] + Sea(Pixel(first, x, y));
     std::vector<uint8_t> land(size_t(w * h), 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -140,7 +123,7 @@ long TeamPixels(const std::vector<uint8_t>& land, const Image& before, const Ima
     for (int y = 0; y < before.h * 7 / 10; ++y)
         for (int x = 0; x < before.w; ++x) {
             if (x > before.w * 85 / 100 && y < before.h / 5) continue;
-            const Rgb p = before.at(x, y), q = selected.at(x, y);
+            const Rgb p = Pixel(before, x, y), q = Pixel(selected, x, y);
             n += land[size_t(y * before.w + x)] && colour(p) && Changed(p, q);
         }
     return n;

@@ -3,6 +3,7 @@
 // stage, the archer class for a militia team and its next level, an item, then a chest
 // bought and opened in the shop. Each part is one run of the game from the save the run
 // before it left, so the save on disk is checked after every change.
+#include "ScreenImage.h"
 #include "../../../app/RunCommand.h"
 
 #include "progress/save/LumoSave.h"
@@ -28,41 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
-};
-
-Shot LoadShot(const fs::path& file) {
-    Shot img;
-    SDL_Surface* loaded = IMG_Load(file.string().c_str());
-    if (!loaded) return img;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) return img;
-    img.w = s->w;
-    img.h = s->h;
-    img.rgba.resize(size_t(s->w) * size_t(s->h) * 4);
-    for (int y = 0; y < s->h; ++y)
-        std::memcpy(&img.rgba[size_t(y) * size_t(s->w) * 4],
-                    static_cast<const uint8_t*>(s->pixels) + y * s->pitch, size_t(s->w) * 4);
-    SDL_FreeSurface(s);
-    return img;
-}
-
-// Share of pixels in the box (fractions of the image, y down) that differ clearly.
-double Changed(const Shot& a, const Shot& b, double x0, double y0, double x1, double y1) {
-    int changed = 0, total = 0;
-    for (int y = int(y0 * a.h); y < int(y1 * a.h); y += 2)
-        for (int x = int(x0 * a.w); x < int(x1 * a.w); x += 2) {
-            const uint8_t* p = a.at(x, y);
-            const uint8_t* q = b.at(x, y);
-            changed += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
-            ++total;
-        }
-    return total ? double(changed) / total : 0.0;
-}
+using Shot = screentest::Image;
+using screentest::Changed;
+constexpr auto LoadShot = screentest::Load;
 
 // Share of pixels in the box that pass the colour test.
 template <typename Test>

@@ -2,6 +2,7 @@
 // the archer class, its level is raised and an item equipped, then a chest is bought and
 // opened in the shop. Screenshots of each step are compared for what a player must see,
 // and the save on disk holds each change.
+#include "ScreenImage.h"
 #include "../screens/ScreensFixture.h"
 
 #include "ui/framework/UIFrame.h"
@@ -40,41 +41,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
-};
-
-Shot LoadShot(const fs::path& file) {
-    Shot img;
-    SDL_Surface* loaded = IMG_Load(file.string().c_str());
-    if (!loaded) return img;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) return img;
-    img.w = s->w;
-    img.h = s->h;
-    img.rgba.resize(size_t(s->w) * size_t(s->h) * 4);
-    for (int y = 0; y < s->h; ++y)
-        std::memcpy(&img.rgba[size_t(y) * size_t(s->w) * 4],
-                    static_cast<const uint8_t*>(s->pixels) + y * s->pitch, size_t(s->w) * 4);
-    SDL_FreeSurface(s);
-    return img;
-}
-
-// Share of pixels in the box (fractions of the image, y down) that differ clearly.
-double Changed(const Shot& a, const Shot& b, double x0, double y0, double x1, double y1) {
-    int changed = 0, total = 0;
-    for (int y = int(y0 * a.h); y < int(y1 * a.h); y += 2)
-        for (int x = int(x0 * a.w); x < int(x1 * a.w); x += 2) {
-            const uint8_t* p = a.at(x, y);
-            const uint8_t* q = b.at(x, y);
-            changed += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
-            ++total;
-        }
-    return total ? double(changed) / total : 0.0;
-}
+using Shot = screentest::Image;
+using screentest::Changed;
+constexpr auto LoadShot = screentest::Load;
 
 // Runs only inside the child process the test below starts: the GL driver keeps a few
 // bytes for the whole process, which the leak check would count against the test.
