@@ -58,6 +58,7 @@ void DefenderBrain::OnSetup() {
     _gatherArea = nullptr;
     _gatherAreaAnchor = glm::vec3(0.f);
     _retreatHouse = nullptr;
+    _orderWhileFlying = false;
     _lastAttackEffect = nullptr;
     _restPosition = glm::vec3(0.f);
 
@@ -100,11 +101,20 @@ bool DefenderBrain::OnLeash(const Attacker* target) const {
            std::abs(troop()->Position().y - home.y) < DefenderRun::tooFarFromHomeHeight;
 }
 
+bool DefenderBrain::FlyingAbout() const {
+    return InState(EState::Passive, {Sub(DefenderPassive::ESubState::PushBack),
+                                     Sub(DefenderPassive::ESubState::FlyBack)});
+}
+
 void DefenderBrain::GatherTo(GatherArea* gatherArea, glm::vec3 anchor) {
     _retreatHouse = nullptr;
     _gatherArea = gatherArea;
     _gatherAreaAnchor = anchor;
-    if (gatherArea)
+    // A body in flight cannot walk: switching it to its agent mid-air froze it there, off
+    // the mesh, and it died. The order waits for the troop to be on its feet again.
+    if (gatherArea && FlyingAbout())
+        _orderWhileFlying = true;
+    else if (gatherArea)
         TransitionTo(EState::Run, Sub(DefenderRun::ESubState::Gather), false,
                      MakeInject(std::make_pair(gatherArea, anchor)));
     _completeGather = false;
@@ -112,8 +122,21 @@ void DefenderBrain::GatherTo(GatherArea* gatherArea, glm::vec3 anchor) {
 
 void DefenderBrain::RetreatTo(House* house) {
     _retreatHouse = house;
-    if (house)
-        TransitionTo(EState::Run, Sub(DefenderRun::ESubState::House), false, MakeInject(house));
+    if (!house) return;
+    if (FlyingAbout()) {
+        _orderWhileFlying = true;
+        return;
+    }
+    TransitionTo(EState::Run, Sub(DefenderRun::ESubState::House), false, MakeInject(house));
+}
+
+void DefenderBrain::ResumeAfterKnockBack() {
+    if (_orderWhileFlying) {
+        _orderWhileFlying = false;
+        BackToGatherArea();
+        return;
+    }
+    TransitionTo(EState::Idle, Sub(DefenderIdle::ESubState::Idle));
 }
 
 void DefenderBrain::OnSkillStart() {
@@ -220,7 +243,7 @@ void DefenderBrain::OnRigidbodyStop() {
             return;
         }
         case AttackEffectType::PushBack:
-            TransitionTo(EState::Idle, Sub(DefenderIdle::ESubState::Idle));
+            ResumeAfterKnockBack();
             return;
     }
 }

@@ -77,6 +77,9 @@ public:
     void OnCastItemStop();
     // Nothing while idle on the anchor; otherwise the run back to it.
     void BackToGatherArea();
+    // The end of a knock-back: an order that came while the body flew is carried out now,
+    // otherwise the troop stands and looks about (its idle logic takes it home).
+    void ResumeAfterKnockBack();
 
     void OnStartDie() override;
     void OnTakeAttackEffect(const AttackEffectUnit* attackEffect) override;
@@ -99,6 +102,9 @@ protected:
     void OnMoveArrived() override;
 
 private:
+    // Pushed back or flying: the physics body carries the troop.
+    bool FlyingAbout() const;
+
     Defender* _defender = nullptr;
     DefenderIdle* _idle = nullptr;
     DefenderRun* _run = nullptr;
@@ -111,6 +117,7 @@ private:
     GatherArea* _gatherArea = nullptr;
     glm::vec3 _gatherAreaAnchor{0.f};
     House* _retreatHouse = nullptr;
+    bool _orderWhileFlying = false;
     const AttackEffectUnit* _lastAttackEffect = nullptr;
     glm::vec3 _restPosition{0.f};
 };

@@ -40,13 +40,12 @@ void DefenderPassive::OnApplyInjectData(const InjectPtr& injectData) {
 
 void DefenderPassive::OnUpdate(bool) {
     if (_subState != static_cast<int>(ESubState::Stun)) return;
-    if (tw::Time::time() >= _nextStunRelease)
-        _brain->TransitionTo(EState::Idle, static_cast<int>(DefenderIdle::ESubState::Idle));
+    if (tw::Time::time() >= _nextStunRelease) static_cast<DefenderBrain*>(_brain)->ResumeAfterKnockBack();
 }
 
 void DefenderPassive::OnGetUpEnd() {
     if (!_brain->InState(EState::Passive, static_cast<int>(ESubState::GetUp))) return;
-    _brain->TransitionTo(EState::Idle, static_cast<int>(DefenderIdle::ESubState::Idle));
+    static_cast<DefenderBrain*>(_brain)->ResumeAfterKnockBack();
 }
 
 }  // namespace Battle::TroopFSM

@@ -2,10 +2,12 @@
 // coming out again, and the faults of the retreat and release that once lost troops.
 #include "DefendersFixture.h"
 
+#include "config/AttackConfig.h"
 #include "config/TeamStat.h"
 #include "config/TroopStatConfig.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "progress/ProgressData.h"
 #include "troops/fsm/DefenderRun.h"
 
@@ -373,4 +375,64 @@ TEST_F(DefenseTeamTest, SkillAndItemStopsAreIgnoredOutsideTheirStates) {
     BrainOf(other)->OnCastItemStop();
     EXPECT_FALSE(BrainOf(other)->InState(EState::Item));
     EXPECT_THROW(BrainOf(other)->OnCastItemStart(ItemID::WarHorn), std::logic_error);
+}
+
+// An order that reaches a troop while a blow carries its body: the body flies on and lands,
+// and only then does the troop follow the order. Switched to its agent in mid-air, it was
+// frozen where it hung and died off the mesh.
+TEST_F(DefenseTeamTest, AnOrderDuringAKnockBackIsFollowedOnceTheTroopIsOnItsFeet) {
+    struct Case {
+        const char* name;
+        AttackEffectType type;
+        float force;
+        float alpha;
+        bool retreat;
+    };
+    const Case cases[] = {
+        {"pushed back, sent to an area", AttackEffectType::PushBack, 8.f, 0.f, false},
+        {"flown back, sent to an area", AttackEffectType::FlyBack, 5.f, 45.f, false},
+        {"pushed back, sent into a house", AttackEffectType::PushBack, 8.f, 0.f, true},
+    };
+    DefenseTeam* team = TeamAt(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(RunUntil([&] { return Formed(team); }, 60 * 40)) << Describe(team);
+        Troop* member = nullptr;
+        for (Troop* t : team->troops())
+            if (!t->IsCommander()) member = t;
+        ASSERT_NE(member, nullptr);
+        AttackEffectUnit effect;
+        effect.Set(c.type, c.force, 2.f, c.alpha);
+        // Pushed towards the middle of its area, so it lands on the ground it stood on.
+        glm::vec3 out = member->Position() - team->gatherArea()->center();
+        out.y = 0.f;
+        out = glm::length(out) > 0.01f ? glm::normalize(out) : glm::vec3(0.f, 0.f, 1.f);
+        member->TakeDamageFrom(member->Position() + out * 2.f, &effect, nullptr, 1.f);
+        ASSERT_TRUE(BrainOf(member)->InState(EState::Passive));
+
+        House* house = c.retreat ? NearHouse(team->GetCentroid()) : nullptr;
+        GatherArea* area = c.retreat ? nullptr : FreeAreaFarFrom(team->GetCentroid());
+        if (c.retreat) {
+            ASSERT_NE(house, nullptr);
+            Retreat(team, house);
+        } else {
+            ASSERT_NE(area, nullptr);
+            team->GatherTo(area);
+        }
+        // Still carried by its body.
+        EXPECT_TRUE(BrainOf(member)->InState(EState::Passive));
+        EXPECT_EQ(member->moveMethod(), MoveMethod::Rigidbody);
+        EXPECT_FALSE(member->rigidbody()->isKinematic());
+
+        if (c.retreat) {
+            ASSERT_TRUE(RunUntil([&] { return team->troopsInHouse() == static_cast<int>(team->troops().size()); },
+                                 60 * 60))
+                << Describe(team);
+        } else {
+            ASSERT_TRUE(RunUntil([&] { return Formed(team) && team->gatherArea() == area; }, 60 * 40))
+                << Describe(team);
+        }
+        EXPECT_TRUE(member->IsAlive());
+        for (const auto& died : Events("troop_died")) EXPECT_NE(died["troop"], member->traceName());
+    }
 }
