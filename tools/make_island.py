@@ -919,6 +919,7 @@ class SceneWriter:
                     # same everywhere, so the material carries it baked in (see the sun).
                     mesh("plane", material="materials/island-sea.material.json", shadows=False,
                          receive_shadows=False),
+                    {"type": "SeaDrift"},
                     box_collider((0, -SEA_THICKNESS / 2, 0), (1, SEA_THICKNESS, 1))]),
             obj("Waves", oid="waves", components=[
                 {"type": "WavesConfig", "_reward": isl.reward, "waveConfigs": waves}]),
