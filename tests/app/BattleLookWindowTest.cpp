@@ -215,11 +215,11 @@ TEST(BattleLookWindow, TwoIslandsMidBattleShowSeaRaidersTeamColoursABoatAndFire)
         RunBattle(island, dir, "--seconds 22 --script " + (dir / "script.json").string() + " --trace " +
                                    (dir / "script-trace.jsonl").string());
         // The raid with the teams left where they stand, long enough for torches to reach
-        // a house; a picture every few seconds, as a fire burns only until its house falls
+        // a house; a picture every two seconds, as a fire burns only until its house falls
         // and a slow machine plays the battle slower.
         nlohmann::json raid = nlohmann::json::array();
         std::vector<std::string> raidShots;
-        for (int t = 15; t <= 57; t += 3) {
+        for (int t = 14; t <= 58; t += 2) {
             raidShots.push_back(shot(("raid-" + std::to_string(t) + ".png").c_str()));
             raid.push_back({{"atReal", t}, {"screenshot", raidShots.back()}});
         }
