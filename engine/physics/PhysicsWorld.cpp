@@ -178,7 +178,9 @@ void PhysicsWorld::RefreshFilters() {
 }
 
 void PhysicsWorld::SyncTransforms() {
-    for (Collider* c : std::vector<Collider*>(colliders_)) {
+    // A rebuild takes the collider out and back in: walk a copy.
+    syncScratch_.assign(colliders_.begin(), colliders_.end());
+    for (Collider* c : syncScratch_) {
         if (c->gameObject().layer() != c->filterLayer_) {
             c->Rebuild();
             continue;
@@ -203,7 +205,11 @@ void PhysicsWorld::WriteBackBodies() {
 }
 
 void PhysicsWorld::ReportTriggers() {
+    // The set only answers "were these two touching"; the events go out in Bullet's
+    // manifold order, which a seeded run repeats, and never in the order of addresses,
+    // which differ from run to run and would change who is hit first.
     std::set<std::pair<const Collider*, const Collider*>> now;
+    std::vector<std::pair<Collider*, Collider*>> entered;
     const int n = impl_->dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = impl_->dispatcher.getManifoldByIndexInternal(i);
@@ -214,13 +220,10 @@ void PhysicsWorld::ReportTriggers() {
         for (int k = 0; k < m->getNumContacts() && !touching; ++k)
             touching = m->getContactPoint(k).getDistance() <= 0.f;
         if (!touching) continue;
-        if (b < a) std::swap(a, b);
-        now.insert({a, b});
+        const auto key = b < a ? std::make_pair(b, a) : std::make_pair(a, b);
+        if (now.insert(key).second && !touching_.count(key))
+            entered.push_back({const_cast<Collider*>(a), const_cast<Collider*>(b)});
     }
-    std::vector<std::pair<Collider*, Collider*>> entered;
-    for (auto& p : now)
-        if (!touching_.count(p))
-            entered.push_back({const_cast<Collider*>(p.first), const_cast<Collider*>(p.second)});
     touching_ = std::move(now);
 
     // A listener may disable colliders; each delivery checks that both are still there.

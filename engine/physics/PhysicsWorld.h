@@ -70,6 +70,7 @@ private:
     std::unique_ptr<Impl> impl_;
     btDiscreteDynamicsWorld* dynamics_ = nullptr;
     std::vector<Collider*> colliders_;
+    std::vector<Collider*> syncScratch_;
     std::set<std::pair<const Collider*, const Collider*>> touching_;
     glm::vec3 gravity_{0.f, -9.81f, 0.f};
     int64_t stepCount_ = 0;
