@@ -94,6 +94,7 @@ void NavCrowd::ApplyParams(NavMeshAgent* agent) {
 }
 
 void NavCrowd::OnMeshChanging() {
+    ++meshGeneration_;
     for (NavMeshAgent* a : agents_) Remove(a);
     if (crowd_) dtFreeCrowd(crowd_);
     crowd_ = nullptr;
@@ -101,6 +102,7 @@ void NavCrowd::OnMeshChanging() {
 }
 
 void NavCrowd::OnMeshChanged(NavMeshData* mesh) {
+    ++meshGeneration_;
     mesh_ = mesh;
     if (!mesh) return;
     crowd_ = dtAllocCrowd();

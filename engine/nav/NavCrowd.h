@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class dtCrowd;
@@ -32,6 +33,8 @@ public:
 
     dtCrowd* crowd() const { return crowd_; }
     NavMeshData* mesh() const { return mesh_; }
+    // Grows with every mesh change: what was worked out on an older mesh is stale.
+    uint64_t meshGeneration() const { return meshGeneration_; }
     size_t agentCount() const { return agents_.size(); }
 
 private:
@@ -41,6 +44,7 @@ private:
 
     dtCrowd* crowd_ = nullptr;
     NavMeshData* mesh_ = nullptr;
+    uint64_t meshGeneration_ = 0;
     std::vector<NavMeshAgent*> agents_;
 };
 

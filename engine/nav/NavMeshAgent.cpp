@@ -8,6 +8,8 @@
 #include <DetourCrowd.h>
 #include <DetourNavMeshQuery.h>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 TW_COMPONENT_NAMED(tw::NavMeshAgent, "NavMeshAgent")
@@ -110,6 +112,42 @@ bool NavMeshAgent::pathPending() const {
            ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
 }
 
+const NavMeshAgent::StraightPath* NavMeshAgent::StraightPathOf(const dtCrowdAgent& ag) const {
+    static_assert(sizeof(dtPolyRef) == sizeof(unsigned int));
+    NavCrowd& nc = NavCrowd::Get();
+    const int count = ag.corridor.getPathCount();
+    const dtPolyRef* polys = ag.corridor.getPath();
+    const float* target = ag.corridor.getTarget();
+    StraightPath& c = straight_;
+    // Bit for bit the same inputs give the same corners: Detour's answer depends on
+    // nothing else.
+    const bool same = c.valid && c.meshGeneration == nc.meshGeneration() &&
+                      std::memcmp(c.from, ag.npos, sizeof c.from) == 0 &&
+                      std::memcmp(c.target, target, sizeof c.target) == 0 &&
+                      c.polys.size() == static_cast<size_t>(count) &&
+                      std::equal(c.polys.begin(), c.polys.end(), polys);
+    if (!same) {
+        c.valid = true;
+        c.meshGeneration = nc.meshGeneration();
+        std::memcpy(c.from, ag.npos, sizeof c.from);
+        std::memcpy(c.target, target, sizeof c.target);
+        c.polys.assign(polys, polys + count);
+        c.corners.clear();
+        c.length = 0.f;
+        float pts[kMaxCorners * 3];
+        int n = 0;
+        c.failed = dtStatusFailed(nc.mesh()->query()->findStraightPath(
+            ag.npos, target, polys, count, pts, nullptr, nullptr, &n, kMaxCorners));
+        if (!c.failed) {
+            for (int i = 0; i < n; ++i) c.corners.emplace_back(pts[3 * i], pts[3 * i + 1], pts[3 * i + 2]);
+            NavMeshPath measured;
+            measured.corners = c.corners;
+            c.length = measured.Length();
+        }
+    }
+    return c.failed ? nullptr : &c;
+}
+
 void NavMeshAgent::GetPath(NavMeshPath& path) const {
     path.Clear();
     const dtCrowdAgent* ag = CrowdAgent(crowdIndex_);
@@ -121,15 +159,9 @@ void NavMeshAgent::GetPath(NavMeshPath& path) const {
         return;
     }
     if (pathPending() || ag->corridor.getPathCount() == 0) return;
-    float pts[kMaxCorners * 3];
-    int n = 0;
-    NavMeshData* mesh = NavCrowd::Get().mesh();
-    if (dtStatusFailed(mesh->query()->findStraightPath(
-            ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(), ag->corridor.getPathCount(),
-            pts, nullptr, nullptr, &n, kMaxCorners)))
-        return;
-    for (int i = 0; i < n; ++i)
-        path.corners.emplace_back(pts[3 * i], pts[3 * i + 1], pts[3 * i + 2]);
+    const StraightPath* straight = StraightPathOf(*ag);
+    if (!straight) return;
+    path.corners = straight->corners;
     path.status = ag->partial ? NavMeshPathStatus::Partial : NavMeshPathStatus::Complete;
 }
 
@@ -138,10 +170,10 @@ float NavMeshAgent::remainingDistance() const {
     const dtCrowdAgent* ag = CrowdAgent(crowdIndex_);
     if (!ag || pathPending()) return std::numeric_limits<float>::infinity();
     if (arrived_) return glm::distance(glm::vec3(ag->npos[0], ag->npos[1], ag->npos[2]), pathEnd_);
-    NavMeshPath p;
-    GetPath(p);
-    if (p.corners.empty()) return std::numeric_limits<float>::infinity();
-    return p.Length();
+    if (ag->corridor.getPathCount() == 0) return std::numeric_limits<float>::infinity();
+    const StraightPath* straight = StraightPathOf(*ag);
+    if (!straight || straight->corners.empty()) return std::numeric_limits<float>::infinity();
+    return straight->length;
 }
 
 glm::vec3 NavMeshAgent::velocity() const {

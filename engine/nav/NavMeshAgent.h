@@ -12,6 +12,11 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
+#include <vector>
+
+struct dtCrowdAgent;
+
 namespace tw {
 
 class NavCrowd;
@@ -86,6 +91,23 @@ private:
     glm::vec3 pathEnd_{0.f};  // where the path ended on arrival
     glm::vec3 writtenPosition_{0.f};
     uint64_t writtenVersion_ = ~0ull;
+
+    // The last straight path along the corridor, with what it was worked out from. Troops
+    // ask for the path and the distance left several times a frame; it only changes when
+    // the agent moves, its corridor changes or the mesh is replaced.
+    struct StraightPath {
+        bool valid = false;
+        bool failed = false;
+        uint64_t meshGeneration = 0;
+        float from[3] = {0, 0, 0};
+        float target[3] = {0, 0, 0};
+        std::vector<unsigned int> polys;
+        std::vector<glm::vec3> corners;
+        float length = 0.f;
+    };
+    // Null when Detour could not straighten the corridor.
+    const StraightPath* StraightPathOf(const dtCrowdAgent& agent) const;
+    mutable StraightPath straight_;
 };
 
 }  // namespace tw

@@ -516,3 +516,24 @@ TEST_F(NavTest, BuildFromSceneUsesTheCacheTheSecondTime) {
 }
 
 }  // namespace
+
+// The straight path is kept between questions; it must still follow the agent and its
+// corridor every frame.
+TEST_F(NavTest, PathAndDistanceLeftFollowTheWalkingAgent) {
+    NavMeshAgent* agent = AddAgent("Walker", {-22.f, 1.f, 0.f});
+    ASSERT_TRUE(agent->SetDestination({-8.f, 1.f, 0.f}));
+    RunFrames(1);
+    float previous = agent->remainingDistance();
+    for (int frame = 0; frame < 120; ++frame) {
+        RunFrames(1);
+        NavMeshPath path;
+        agent->GetPath(path);
+        ASSERT_FALSE(path.corners.empty());
+        EXPECT_EQ(agent->remainingDistance(), path.Length());
+        EXPECT_NEAR(glm::distance(path.corners.front(), agent->transform().position()), 0.f, 1e-3f);
+        if (frame % 30 == 29) {
+            EXPECT_LT(agent->remainingDistance(), previous - 0.5f);
+            previous = agent->remainingDistance();
+        }
+    }
+}
