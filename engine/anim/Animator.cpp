@@ -19,17 +19,32 @@ namespace {
 // Every enabled animator, updated after the components' Update.
 struct AnimatorList {
     std::vector<Animator*> items;
+    // Grows with every removal: while it stands still, every animator of the walked copy
+    // is still listed (and alive).
+    uint64_t removals = 0;
+    std::vector<Animator*> walk;
     AnimatorList() {
         World::Get().AddFrameCallback(
             FramePhase::Update,
             [this] {
                 const float dt = Time::deltaTime();
                 if (!(dt > 0.f)) return;
-                // Event handlers may enable or disable animators: walk a copy.
-                for (Animator* a : std::vector<Animator*>(items))
-                    if (std::find(items.begin(), items.end(), a) != items.end()) a->Evaluate(dt);
+                // Event handlers may enable or disable animators: walk a copy, and once
+                // one was taken out, look each up before evaluating it.
+                walk.assign(items.begin(), items.end());
+                const uint64_t before = removals;
+                for (Animator* a : walk)
+                    if (removals == before ||
+                        std::find(items.begin(), items.end(), a) != items.end())
+                        a->Evaluate(dt);
             },
             100);
+    }
+    void Remove(Animator* a) {
+        auto it = std::find(items.begin(), items.end(), a);
+        if (it == items.end()) return;
+        items.erase(it);
+        ++removals;
     }
 };
 
@@ -163,17 +178,28 @@ void Animator::OnEnable() {
 }
 
 void Animator::OnDisable() {
-    auto& items = Animators().items;
-    items.erase(std::remove(items.begin(), items.end(), this), items.end());
+    // A stopped animator leaves its bones in the last pose it reached. When the object
+    // itself goes, its bones went first and nothing is owed to them.
+    if (!gameObject().isDestroying()) SettlePose();
+    Animators().Remove(this);
 }
 
 void Animator::OnDestroy() {
     OnDisable();
 }
 
-// Never left in the update list, even when freed without being disabled first.
+// Never left in the update list, even when freed without being disabled first; bones
+// that outlive it keep the pose they have.
 Animator::~Animator() {
-    OnDisable();
+    Animators().Remove(this);
+    if (pose_) {
+        pose_->pending = false;
+        pose_->owner = nullptr;
+    }
+}
+
+void Animator::ApplyPoseOf(void* animator) {
+    static_cast<Animator*>(animator)->ApplyPose();
 }
 
 bool Animator::LoadController(const AssetRef& ref) {
@@ -190,6 +216,7 @@ bool Animator::LoadController(const AssetRef& ref) {
 }
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+    SettlePose();
     controller_ = std::move(controller);
     current_ = {};
     next_ = {};
@@ -219,6 +246,12 @@ void Animator::BuildBones() {
     }
     hipsIndex_ = sk.HumanBoneIndex(HumanBone::Hips);
     if (hipsIndex_ < 0 && !bones_.empty()) hipsIndex_ = 0;
+    if (!pose_) {
+        pose_ = std::make_shared<DeferredPose>();
+        pose_->apply = &Animator::ApplyPoseOf;
+        pose_->owner = this;
+    }
+    for (Transform* bone : bones_) bone->SetDeferredPose(pose_);
     posA_.resize(bones_.size());
     posB_.resize(bones_.size());
     rotA_.resize(bones_.size());
@@ -236,6 +269,7 @@ const AnimationClip* Animator::ClipOf(int stateHash) const {
 }
 
 void Animator::SetOverrideClip(int stateHash, std::shared_ptr<const AnimationClip> clip) {
+    SettlePose();
     if (clip)
         overrides_[stateHash] = std::move(clip);
     else
@@ -257,6 +291,7 @@ void Animator::Start(Playing& p, const AnimatorController::State* s, float time)
 }
 
 void Animator::Play(int stateHash, float normalizedTime) {
+    SettlePose();
     const auto* s = controller_ ? controller_->FindState(stateHash) : nullptr;
     if (!s) {
         LogError("Animator of '{0}' has no state with hash {1}", gameObject().name(), stateHash);
@@ -269,6 +304,7 @@ void Animator::Play(int stateHash, float normalizedTime) {
 }
 
 void Animator::CrossFade(int stateHash, float seconds) {
+    SettlePose();
     const auto* s = controller_ ? controller_->FindState(stateHash) : nullptr;
     if (!s) {
         LogError("Animator of '{0}' has no state with hash {1}", gameObject().name(), stateHash);
@@ -377,18 +413,12 @@ void Animator::SamplePose(const Playing& p, std::vector<glm::vec3>& pos,
     }
 }
 
-void Animator::Evaluate(float seconds) {
-    if (!controller_ || bones_.empty() || !current_.state || !(seconds > 0.f)) return;
-    std::vector<std::string> events;
-    glm::vec3 rootA, rootB{0.f};
-    Advance(current_, seconds, events, rootA);
+void Animator::ApplyPose() {
+    if (!controller_ || bones_.empty() || !current_.state) return;
     SamplePose(current_, posA_, rotA_);
-    float w = 0.f;
     if (next_.state) {
-        Advance(next_, seconds, events, rootB);
         SamplePose(next_, posB_, rotB_);
-        fadeElapsed_ += seconds;
-        w = std::min(fadeElapsed_ / fadeSeconds_, 1.f);
+        const float w = poseWeight_;
         for (size_t i = 0; i < bones_.size(); ++i) {
             posA_[i] = glm::mix(posA_[i], posB_[i], w);
             rotA_[i] = glm::slerp(rotA_[i], rotB_[i], w);
@@ -398,6 +428,26 @@ void Animator::Evaluate(float seconds) {
         bones_[i]->SetLocalPosition(posA_[i]);
         bones_[i]->SetLocalRotation(rotA_[i]);
     }
+}
+
+void Animator::Evaluate(float seconds) {
+    if (!controller_ || bones_.empty() || !current_.state || !(seconds > 0.f)) return;
+    // The pose owed from the last frame is replaced whole by this one: every bone gets a
+    // value from the bind pose or a track.
+    if (pose_) pose_->pending = false;
+    std::vector<std::string> events;
+    glm::vec3 rootA, rootB{0.f};
+    Advance(current_, seconds, events, rootA);
+    float w = 0.f;
+    if (next_.state) {
+        Advance(next_, seconds, events, rootB);
+        fadeElapsed_ += seconds;
+        w = std::min(fadeElapsed_ / fadeSeconds_, 1.f);
+    }
+    poseWeight_ = w;
+    pose_->pending = true;
+    // A finished fade drops the state the pose still blends from: written now.
+    if (next_.state && w >= 1.f) SettlePose();
     if (applyRootMotion_) {
         const glm::vec3 delta = glm::mix(rootA, rootB, w);
         if (delta != glm::vec3(0.f)) {

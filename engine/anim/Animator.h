@@ -14,6 +14,7 @@
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Skeleton.h"
 #include "engine/core/Component.h"
+#include "engine/core/Transform.h"
 
 #include <cstdint>
 #include <map>
@@ -102,7 +103,8 @@ public:
     Transform* GetBoneTransform(HumanBone bone) const;
     size_t boneCount() const { return bones_.size(); }
 
-    // Advances by game seconds and writes the pose; the frame loop calls it.
+    // Advances by game seconds (events, root motion) and leaves the new pose for the
+    // bones to write when one of them is first looked at; the frame loop calls it.
     void Evaluate(float seconds);
 
     void Serialize(Archive& ar) override;
@@ -125,6 +127,13 @@ private:
                     std::vector<glm::quat>& rot) const;
     glm::vec3 RootAt(const Playing& p, float time) const;
     void BuildBones();
+    // Writes the pose of the playing state(s) at their present times to the bones.
+    void ApplyPose();
+    static void ApplyPoseOf(void* animator);
+    // A pose still owed to the bones is written before what it depends on changes.
+    void SettlePose() {
+        if (pose_) pose_->Settle();
+    }
 
     std::string controllerPath_;
     float speed_ = 1.f;
@@ -139,6 +148,9 @@ private:
     float fadeSeconds_ = 0.f, fadeElapsed_ = 0.f;
     std::vector<glm::vec3> posA_, posB_;
     std::vector<glm::quat> rotA_, rotB_;
+    // Fade weight of the pose owed to the bones.
+    float poseWeight_ = 0.f;
+    std::shared_ptr<DeferredPose> pose_;
 };
 
 }  // namespace tw

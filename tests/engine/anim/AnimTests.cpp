@@ -324,3 +324,65 @@ TEST(AnimatorData, ControllerFromASceneFieldAndBadControllers) {
 }
 
 }  // namespace
+
+// Bones are posed when first looked at. Two animators playing the same orders must show
+// the same pose whether their bones were looked at every frame or only now.
+TEST_F(AnimTest, PoseLookedAtLateEqualsPoseLookedAtEveryFrame) {
+    GameObject* twin = World::Get().CreateObject("Twin");
+    auto* other = twin->AddComponent<Animator>();
+    ASSERT_TRUE(other->LoadController(kController));
+    auto bonesEqual = [&] {
+        for (size_t i = 0; i < animator_->boneCount(); ++i) {
+            if (animator_->GetBone(static_cast<int>(i))->localPosition() !=
+                    other->GetBone(static_cast<int>(i))->localPosition() ||
+                animator_->GetBone(static_cast<int>(i))->localRotation() !=
+                    other->GetBone(static_cast<int>(i))->localRotation())
+                return false;
+        }
+        return true;
+    };
+    Transform* watched = animator_->GetBoneTransform(HumanBone::RightHand);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            World::Get().Frame(kFrame);
+            (void)watched->position();
+        }
+    };
+    // Orders given while a pose is owed: the pose at the time of the order counts.
+    for (Animator* a : {animator_, other}) a->Play(kRun);
+    frames(7);
+    for (Animator* a : {animator_, other}) a->CrossFade(kAttack, 0.3f);
+    frames(9);  // mid-fade
+    EXPECT_TRUE(bonesEqual());
+    for (Animator* a : {animator_, other}) a->CrossFade(kIdle, 0.1f);
+    frames(30);  // past the fade's end
+    EXPECT_TRUE(bonesEqual());
+    for (Animator* a : {animator_, other}) a->Play(kDie);
+    frames(20);
+    for (Animator* a : {animator_, other}) a->SetEnabled(false);
+    frames(5);  // a stopped animator keeps the pose it had reached
+    EXPECT_TRUE(bonesEqual());
+}
+
+TEST_F(AnimTest, ObjectsBelowABoneAndWritesToABoneSeeTheFramesPose) {
+    animator_->Play(kRun);
+    RunSeconds(0.1f);
+    Transform* hand = animator_->GetBoneTransform(HumanBone::RightHand);
+    GameObject* sword = World::Get().CreateObject("Sword", hand);
+    const uint64_t before = sword->transform().version();
+    const glm::vec3 was = sword->transform().position();
+    RunSeconds(0.1f);
+    EXPECT_NE(sword->transform().version(), before);
+    EXPECT_NE(sword->transform().position(), was);
+    EXPECT_EQ(sword->transform().position(), hand->position());
+
+    // A bone turned by code after the animator ran keeps the turn until the next frame.
+    Transform* chest = animator_->GetBoneTransform(HumanBone::Chest);
+    const glm::quat aim = glm::angleAxis(glm::radians(40.f), glm::vec3(0, 1, 0));
+    World::Get().Frame(kFrame);
+    chest->SetLocalRotation(aim);
+    (void)hand->position();
+    EXPECT_EQ(chest->localRotation(), glm::normalize(aim));
+    World::Get().Frame(kFrame);
+    EXPECT_NE(chest->localRotation(), glm::normalize(aim));
+}
