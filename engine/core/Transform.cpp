@@ -74,7 +74,26 @@ void Transform::LocalChanged() {
     MarkDirty();
 }
 
+void Transform::SettleChain() const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t->deferredPose_) t->deferredPose_->Settle();
+}
+
+void Transform::SetDeferredPose(std::shared_ptr<DeferredPose> pose) {
+    Settle();
+    deferredPose_ = std::move(pose);
+    RefreshDeferredAbove();
+}
+
+void Transform::RefreshDeferredAbove() {
+    const bool above = deferredPose_ || (parent_ && parent_->deferredAbove_);
+    if (above == deferredAbove_) return;
+    deferredAbove_ = above;
+    for (Transform* c : children_) c->RefreshDeferredAbove();
+}
+
 uint64_t Transform::version() const {
+    Settle();
     // Any change above this transform moves it too; the sum grows with each of them.
     uint64_t v = localVersion_;
     for (const Transform* p = parent_; p; p = p->parent_) v += p->localVersion_;
@@ -82,14 +101,18 @@ uint64_t Transform::version() const {
 }
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
+    // A pose still to be written would land on top of this value.
+    Settle();
     localPosition_ = p;
     LocalChanged();
 }
 void Transform::SetLocalRotation(const glm::quat& r) {
+    Settle();
     localRotation_ = glm::normalize(r);
     LocalChanged();
 }
 void Transform::SetLocalScale(const glm::vec3& s) {
+    Settle();
     localScale_ = s;
     LocalChanged();
 }
@@ -97,15 +120,18 @@ void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
     SetLocalRotation(EulerDegrees(degrees));
 }
 glm::vec3 Transform::localEulerAngles() const {
+    Settle();
     return ToEulerDegrees(localRotation_);
 }
 
 const glm::mat4& Transform::localToWorldMatrix() const {
+    Settle();
     if (dirty_) {
         glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) *
                           glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.f), localScale_);
         world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
         dirty_ = false;
+        inverseDirty_ = true;
     }
     return world_;
 }
@@ -115,6 +141,7 @@ glm::vec3 Transform::position() const {
 }
 
 glm::quat Transform::rotation() const {
+    Settle();
     glm::quat r = localRotation_;
     for (const Transform* p = parent_; p; p = p->parent_) r = p->localRotation_ * r;
     return r;
@@ -162,12 +189,23 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
     return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.f));
 }
 
+const glm::mat4& Transform::inverseWorld() const {
+    const glm::mat4& world = localToWorldMatrix();
+    if (inverseDirty_) {
+        inverseWorld_ = glm::inverse(world);
+        inverseDirty_ = false;
+    }
+    return inverseWorld_;
+}
+
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
-    return glm::vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(p, 1.f));
+    return glm::vec3(inverseWorld() * glm::vec4(p, 1.f));
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
+    Settle();
+    if (newParent) newParent->Settle();
     // Refuse cycles: a transform cannot go below itself.
     for (Transform* t = newParent; t; t = t->parent_)
         if (t == this) return;
@@ -212,6 +250,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     localVersion_ += (newVersion > oldVersion ? 0 : oldVersion - newVersion) + 1;
     // The new parent may be dirty above a clean subtree: mark all of it.
     MarkSubtreeDirty();
+    RefreshDeferredAbove();
     go.RefreshActiveInHierarchy(parent_ ? parent_->owner_->activeInHierarchy() : true);
 }
 

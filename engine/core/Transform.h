@@ -6,12 +6,28 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
 namespace tw {
 
 class GameObject;
+
+// A local pose written on demand. An animator advances every frame (its events time the
+// fights) but leaves its bones' pose to be worked out when something first looks at a
+// bone or anything below one; a headless run, which draws nothing, rarely does. Shared
+// by the bones and their animator, so either may go first.
+struct DeferredPose {
+    void (*apply)(void* owner) = nullptr;
+    void* owner = nullptr;
+    bool pending = false;
+    void Settle() {
+        if (!pending) return;
+        pending = false;
+        if (apply && owner) apply(owner);
+    }
+};
 
 class Transform {
 public:
@@ -21,8 +37,14 @@ public:
 
     GameObject& gameObject() const { return *owner_; }
 
-    glm::vec3 localPosition() const { return localPosition_; }
-    glm::quat localRotation() const { return localRotation_; }
+    glm::vec3 localPosition() const {
+        Settle();
+        return localPosition_;
+    }
+    glm::quat localRotation() const {
+        Settle();
+        return localRotation_;
+    }
     glm::vec3 localScale() const { return localScale_; }
     void SetLocalPosition(const glm::vec3& p);
     void SetLocalRotation(const glm::quat& r);
@@ -46,7 +68,7 @@ public:
     void LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = {0, 1, 0});
 
     const glm::mat4& localToWorldMatrix() const;
-    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    glm::mat4 worldToLocalMatrix() const { return inverseWorld(); }
     glm::vec3 TransformPoint(const glm::vec3& p) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
     glm::vec3 TransformDirection(const glm::vec3& d) const { return rotation() * d; }
@@ -72,7 +94,20 @@ public:
     // new parent); caches can compare against it.
     uint64_t version() const;
 
+    // The pose this transform's local values come from (an animator's bone); null to
+    // detach.
+    void SetDeferredPose(std::shared_ptr<DeferredPose> pose);
+    // Writes every deferred pose at or above this transform that is still to be written.
+    void Settle() const {
+        if (deferredAbove_) SettleChain();
+    }
+
 private:
+    void SettleChain() const;
+    // The inverse of the world matrix, kept until the world matrix changes: parents are
+    // asked to turn world points into local ones far more often than they move.
+    const glm::mat4& inverseWorld() const;
+    void RefreshDeferredAbove();
     void LocalChanged();
     void MarkDirty();
     void MarkSubtreeDirty();
@@ -85,8 +120,13 @@ private:
     glm::vec3 localScale_{1.f};
     mutable glm::mat4 world_{1.f};
     mutable bool dirty_ = true;
+    mutable glm::mat4 inverseWorld_{1.f};
+    mutable bool inverseDirty_ = true;
     // Changes to this transform's own local pose, and reparenting.
     uint64_t localVersion_ = 0;
+    std::shared_ptr<DeferredPose> deferredPose_;
+    // This transform or an ancestor has a deferred pose: reads must settle it first.
+    bool deferredAbove_ = false;
 };
 
 // Rotation that turns +z to forward with y close to up (identity for a zero forward).

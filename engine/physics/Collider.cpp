@@ -12,6 +12,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
+#include <cstring>
 
 TW_COMPONENT_NAMED(tw::BoxCollider, "BoxCollider")
 TW_COMPONENT_NAMED(tw::SphereCollider, "SphereCollider")
@@ -41,8 +42,12 @@ void Collider::SetCenter(const glm::vec3& c) {
 }
 
 glm::mat4 Collider::ShapeWorldMatrix() const {
+    return ShapeWorldMatrix(transform().rotation());
+}
+
+glm::mat4 Collider::ShapeWorldMatrix(const glm::quat& rotation) const {
     const Transform& t = transform();
-    glm::mat4 m = glm::translate(glm::mat4(1.f), t.position()) * glm::mat4_cast(t.rotation());
+    glm::mat4 m = glm::translate(glm::mat4(1.f), t.position()) * glm::mat4_cast(rotation);
     return glm::translate(m, center_ * t.lossyScale());
 }
 
@@ -177,16 +182,37 @@ void Collider::ConfigureBody() {
     }
 }
 
+namespace {
+
+bool SameBits(const btTransform& a, const btTransform& b) {
+    const btMatrix3x3& ra = a.getBasis();
+    const btMatrix3x3& rb = b.getBasis();
+    for (int i = 0; i < 3; ++i)
+        if (std::memcmp(&ra[i][0], &rb[i][0], 3 * sizeof(btScalar)) != 0) return false;
+    return std::memcmp(&a.getOrigin()[0], &b.getOrigin()[0], 3 * sizeof(btScalar)) == 0;
+}
+
+}  // namespace
+
 void Collider::SyncFromTransform(bool force) {
     if (!body_) return;
     const uint64_t v = transform().version();
     if (!force && v == syncedVersion_) return;
     syncedVersion_ = v;
-    const glm::mat4 m = ShapeWorldMatrix();
+    // The rotation walks the parents: once is enough.
+    const glm::quat rotation = transform().rotation();
+    const glm::mat4 m = ShapeWorldMatrix(rotation);
     btTransform t;
     t.setFromOpenGLMatrix(&m[0][0]);
     // Scale must not leak into the basis (shapes carry it themselves).
-    t.setRotation(ToBt(transform().rotation()));
+    t.setRotation(ToBt(rotation));
+    // A body-less collider told it moved when it did not (agents write their position
+    // every frame, standing or not) has nothing to tell Bullet: once active, such an
+    // object stays active, and Bullet refreshes its box with the step anyway.
+    if (!force && inWorld_ && !rigidbody_ &&
+        body_->getActivationState() == ACTIVE_TAG && SameBits(t, body_->getWorldTransform()) &&
+        SameBits(t, body_->getInterpolationWorldTransform()))
+        return;
     body_->setWorldTransform(t);
     body_->setInterpolationWorldTransform(t);
     if (inWorld_) {
