@@ -7,6 +7,10 @@
 //
 // One battle per run (minutes of game time): the figures are the counters, not the
 // iteration time.
+//
+// With TW_BENCH_TRACE=PREFIX in the environment each run also writes the battle's trace,
+// troop states included, to PREFIX-<copies>.jsonl: two builds that should play the same
+// battle must write the same files.
 #include "battle/Battlefield.h"
 #include "battle/Island.h"
 #include "battle/sides/AttackSide.h"
@@ -37,6 +41,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -131,6 +136,10 @@ BattleFigures PlayLargestBattle(int waveCopies) {
     BattleRunOptions run;
     run.islandId = kIsland;
     run.autoplay = true;
+    if (const char* trace = std::getenv("TW_BENCH_TRACE")) {
+        run.tracePath = std::string(trace) + "-" + std::to_string(waveCopies) + ".jsonl";
+        run.traceStates = true;
+    }
     // Gone before the world is cleared, as in the game's own shutdown.
     std::optional<BattleRunner> runner(std::in_place, run);
     std::string error;
