@@ -3,6 +3,7 @@
 #include "battle/Battlefield.h"
 #include "battle/GatherArea.h"
 #include "battle/House.h"
+#include "battle/Island.h"
 #include "battle/sides/DefenseSide.h"
 #include "battle/sides/DefenseTeam.h"
 #include "engine/base/Log.h"
@@ -33,9 +34,8 @@ namespace {
 
 // The collider on the named child of the first object of that name carrying T.
 template <typename T>
-tw::Collider* FindNamedCollider(const std::string& name, const char* childName) {
-    std::vector<T*> all;
-    tw::World::Get().FindObjectsOfType(all, true);
+tw::Collider* FindNamedCollider(const std::vector<T*>& all, const std::string& name,
+                                const char* childName) {
     for (T* t : all) {
         tw::GameObject& go = t->gameObject();
         if (go.name() != name || go.isDestroying()) continue;
@@ -56,12 +56,18 @@ Battlefield* BattleTapper::battlefield() {
     return gm ? gm->Battlefield() : nullptr;
 }
 
+// The island's own lists: walking the whole scene for every scripted tap cost the simple
+// player more than its decisions.
 tw::Collider* BattleTapper::FindAreaCollider(const std::string& name) {
-    return FindNamedCollider<GatherArea>(name, "Tap");
+    Battlefield* bf = battlefield();
+    if (!bf || !bf->Island()) return nullptr;
+    return FindNamedCollider(bf->Island()->GatherAreas(), name, "Tap");
 }
 
 tw::Collider* BattleTapper::FindHouseCollider(const std::string& name) {
-    return FindNamedCollider<House>(name, "Body");
+    Battlefield* bf = battlefield();
+    if (!bf || !bf->Island()) return nullptr;
+    return FindNamedCollider(bf->Island()->Houses(), name, "Body");
 }
 
 DefenseTeam* BattleTapper::FindTeam(int slot) {
