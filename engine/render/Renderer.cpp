@@ -112,10 +112,16 @@ const std::vector<Renderable*>& Renderable::All() {
 
 namespace {
 
-// Surface shader variants: lighting, shadow lookup and texture fetch are compiled in or
-// out, since a uniform branch still costs its work on a software rasteriser (and on
-// many phone GPUs).
-enum Variant : int { kVarLit = 1, kVarShadows = 2, kVarTextured = 4, kVariantCount = 8 };
+// Surface shader variants: lighting, shadow lookup, texture fetch and the alpha discard
+// are compiled in or out, since a uniform branch still costs its work on a software
+// rasteriser (and on many phone GPUs), and a discard keeps it from writing depth early.
+enum Variant : int {
+    kVarLit = 1,
+    kVarShadows = 2,
+    kVarTextured = 4,
+    kVarBlended = 8,
+    kVariantCount = 16
+};
 
 struct SurfaceProgram {
     unsigned id = 0;
@@ -441,6 +447,7 @@ void DrawBatches(DrawList& list, const CameraView& view, const ShadowFit& fit,
             if (shadows && !(b.flags & kDrawNoShadowReceive)) variant |= kVarShadows;
         }
         if (t != white) variant |= kVarTextured;
+        if (transparent) variant |= kVarBlended;
         use(variant);
         if ((variant & kVarTextured) && t != lastTexture) {
             t->Bind(0);
@@ -479,6 +486,7 @@ bool Renderer::Initialize() {
         if (v & kVarLit) defines += "#define LIT 1\n";
         if (v & kVarShadows) defines += "#define SHADOWS 1\n";
         if (v & kVarTextured) defines += "#define TEXTURED 1\n";
+        if (v & kVarBlended) defines += "#define BLENDED 1\n";
         SurfaceProgram& p = s.surface[size_t(v)];
         p = {};
         if ((v & kVarShadows) && !(v & kVarLit)) continue;  // never asked for

@@ -6,8 +6,14 @@ namespace tw::shaders {
 
 // Instanced surface: per vertex position/normal/uv (0..2), per instance model matrix
 // columns (3..6), colour (7) and uv rectangle (8). The renderer compiles it with the
-// defines LIT (sun and ambient light), SHADOWS (the shadow-map lookup, with LIT) and
-// TEXTURED (the main texture; without it the colour alone).
+// defines LIT (sun and ambient light), SHADOWS (the shadow-map lookup, with LIT),
+// TEXTURED (the main texture; without it the colour alone) and BLENDED (a transparent
+// surface: pixels without alpha are dropped).
+//
+// The sun term is worked out per vertex: the island and troops are flat-shaded low-poly
+// meshes, so it is the same as per pixel there, and a software rasteriser (like many
+// phone GPUs) pays for every instruction of the fragment shader at each pixel. Only the
+// shadow lookup has to stay per pixel.
 inline constexpr const char* kSurfaceVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -20,10 +26,12 @@ layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iUVRect;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
-out vec3 vNormal;
+uniform vec3 uLightDirection;
+uniform float uShadowBias;
+out vec2 vSun;  // sun on the front face, on the back face
 out vec2 vUV;
 out vec4 vColor;
-out vec4 vLightPos;
+out vec3 vShadowCoord;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -32,9 +40,11 @@ void main() {
     // transpose normal without a per-vertex matrix inverse.
     vec3 s2 = vec3(dot(iModel0.xyz, iModel0.xyz), dot(iModel1.xyz, iModel1.xyz),
                    dot(iModel2.xyz, iModel2.xyz));
-    vNormal = mat3(model) * (aNormal / max(s2, vec3(1e-8)));
+    vec3 n = normalize(mat3(model) * (aNormal / max(s2, vec3(1e-8))));
+    float ndl = dot(n, -uLightDirection);
+    vSun = vec2(max(ndl, 0.0), max(-ndl, 0.0));
 #else
-    vNormal = vec3(0.0, 1.0, 0.0);
+    vSun = vec2(0.0);
 #endif
 #ifdef TEXTURED
     vUV = aUV * iUVRect.zw + iUVRect.xy;
@@ -43,35 +53,37 @@ void main() {
 #endif
     vColor = iColor;
 #ifdef SHADOWS
-    vLightPos = uLightViewProjection * world;
+    // The light's projection is orthographic, so the map coordinate is linear across a
+    // triangle and can be interpolated as it is.
+    vec4 l = uLightViewProjection * world;
+    vShadowCoord = l.xyz / l.w * 0.5 + 0.5;
+    vShadowCoord.z -= uShadowBias;
 #else
-    vLightPos = vec4(0.0);
+    vShadowCoord = vec3(0.0);
 #endif
     gl_Position = uViewProjection * world;
 }
 )";
 
 inline constexpr const char* kSurfaceFragment = R"(
-in vec3 vNormal;
+in vec2 vSun;
 in vec2 vUV;
 in vec4 vColor;
-in vec4 vLightPos;
+in vec3 vShadowCoord;
 uniform sampler2D uMainTexture;
 uniform sampler2DShadow uShadowMap;
-uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform float uShadowStrength;
-uniform float uShadowBias;
 layout(location = 0) out vec4 oColor;
 
 #ifdef SHADOWS
 float ShadowFactor() {
-    vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+    vec3 p = vShadowCoord;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // Linear filtering on a depth-compare texture already blends the four nearest
     // comparisons (soft 2x2 edge) in one fetch.
-    return texture(uShadowMap, vec3(p.xy, p.z - uShadowBias));
+    return texture(uShadowMap, p);
 }
 #endif
 
@@ -81,11 +93,11 @@ void main() {
 #else
     vec4 c = vColor;
 #endif
+#ifdef BLENDED
     if (c.a < 0.004) discard;
+#endif
 #ifdef LIT
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    float ndl = max(dot(n, -uLightDirection), 0.0);
+    float ndl = gl_FrontFacing ? vSun.x : vSun.y;
     float shadow = 1.0;
 #ifdef SHADOWS
     if (ndl > 0.0) shadow = mix(1.0, ShadowFactor(), uShadowStrength);
