@@ -1,6 +1,8 @@
 // What the build made from content/: the sprite atlas lists every sprite inside its
 // picture with the right size and slices, music and sounds are OGG, and the tools are
 // deterministic and name the file and line of a bad source.
+#include "RunCommand.h"
+
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 
@@ -28,22 +30,6 @@ std::string ReadFile(const fs::path& p) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-struct RunResult {
-    int status;
-    std::string output;
-};
-
-// Runs a command with its stderr folded into the output.
-RunResult RunCommand(const std::string& cmd) {
-    RunResult r{-1, ""};
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 512> buf;
-    while (fgets(buf.data(), int(buf.size()), p)) r.output += buf.data();
-    r.status = pclose(p);
-    return r;
 }
 
 TEST(SpriteAtlas, ListsTheStarterSpritesInsideThePicture) {
@@ -141,11 +127,11 @@ TEST(ContentTools, MusicRenderingIsDeterministic) {
     std::string tag = std::to_string(::getpid());
     fs::path out = fs::temp_directory_path() / ("tw_tools_test_menu_" + tag + ".ogg");
     fs::path mid = fs::temp_directory_path() / ("tw_tools_test_menu_" + tag + ".mid");
-    auto r = RunCommand("python3 " + (kTools / "make_music.py").string() + " --score " +
+    auto r = apptest::RunCommandAndErrors("python3 " + (kTools / "make_music.py").string() + " --score " +
                         (fs::path(TW_CONTENT_DIR) / "audio" / "music" / "menu.score").string() +
                         " --out " + out.string() + " --midi-out " + mid.string() +
                         " --soundfont /usr/share/sounds/sf2/FluidR3_GM.sf2");
-    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.exitCode, 0) << r.out;
     // Byte for byte what the build produced from the same score.
     EXPECT_EQ(ReadFile(out), ReadFile(kGenerated / "audio" / "music" / "menu.ogg"));
     std::string midi = ReadFile(mid);
@@ -161,21 +147,21 @@ TEST(ContentTools, BadSourcesFailNamingTheFault) {
     fs::path tmp = fs::temp_directory_path() / ("tw_tools_bad_" + std::to_string(::getpid()));
     fs::create_directories(tmp);
     auto atlas =
-        RunCommand("python3 " + (kTools / "pack_atlas.py").string() + " --png " +
+        apptest::RunCommandAndErrors("python3 " + (kTools / "pack_atlas.py").string() + " --png " +
                    (tmp / "tw_bad.png").string() + " --json " + (tmp / "tw_bad.json").string() +
                    " " + (data / "bad_slice.svg").string());
-    EXPECT_NE(atlas.status, 0);
-    EXPECT_NE(atlas.output.find("bad_slice.svg"), std::string::npos) << atlas.output;
-    EXPECT_NE(atlas.output.find("data-slice"), std::string::npos) << atlas.output;
+    EXPECT_NE(atlas.exitCode, 0);
+    EXPECT_NE(atlas.out.find("bad_slice.svg"), std::string::npos) << atlas.out;
+    EXPECT_NE(atlas.out.find("data-slice"), std::string::npos) << atlas.out;
     EXPECT_FALSE(fs::exists(tmp / "tw_bad.json"));
 
     auto music =
-        RunCommand("python3 " + (kTools / "make_music.py").string() + " --score " +
+        apptest::RunCommandAndErrors("python3 " + (kTools / "make_music.py").string() + " --score " +
                    (data / "bad_note.score").string() + " --out " + (tmp / "tw_bad.ogg").string() +
                    " --soundfont /usr/share/sounds/sf2/FluidR3_GM.sf2");
-    EXPECT_NE(music.status, 0);
-    EXPECT_NE(music.output.find("bad_note.score:3"), std::string::npos) << music.output;
-    EXPECT_NE(music.output.find("H4"), std::string::npos) << music.output;
+    EXPECT_NE(music.exitCode, 0);
+    EXPECT_NE(music.out.find("bad_note.score:3"), std::string::npos) << music.out;
+    EXPECT_NE(music.out.find("H4"), std::string::npos) << music.out;
     fs::remove_all(tmp);
 }
 

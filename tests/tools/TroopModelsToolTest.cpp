@@ -3,6 +3,8 @@
 // troop rig; defender bodies wear their commander's colour, raiders their own palette;
 // and `tidewatch --check-content` refuses a broken troop template or model by file and
 // field.
+#include "RunCommand.h"
+
 #include "engine/render/Model.h"
 
 #include <gtest/gtest.h>
@@ -29,21 +31,6 @@ namespace {
 
 const fs::path kContent = fs::path(TW_CONTENT_DIR);
 const fs::path kTool = kContent / ".." / "tools" / "make_troop_models.py";
-
-struct RunResult {
-    int status;
-    std::string output;
-};
-
-RunResult RunTool(const std::string& cmd) {
-    RunResult r{-1, ""};
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 512> buf;
-    while (fgets(buf.data(), int(buf.size()), p)) r.output += buf.data();
-    r.status = pclose(p);
-    return r;
-}
 
 nlohmann::json ReadJson(const fs::path& file) {
     std::ifstream in(file);
@@ -109,27 +96,27 @@ bool Near(tw::Color c, const std::array<float, 4>& want) {
 }
 
 TEST(TroopModelsTool, CommittedModelsAreWhatTheToolMakesNow) {
-    auto r = RunTool("python3 " + kTool.string() + " --check");
-    EXPECT_EQ(r.status, 0) << r.output;
+    auto r = apptest::RunCommandAndErrors("python3 " + kTool.string() + " --check");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
 }
 
 TEST(TroopModelsTool, CheckNamesMissingChangedAndLeftOverModels) {
     const fs::path out = fs::temp_directory_path() / ("tw_troop_models_" + std::to_string(::getpid()));
     fs::remove_all(out);
-    ASSERT_EQ(RunTool("python3 " + kTool.string() + " --out " + out.string()).status, 0);
+    ASSERT_EQ(apptest::RunCommandAndErrors("python3 " + kTool.string() + " --out " + out.string()).exitCode, 0);
     const fs::path folder = out / "models" / "troops";
     ASSERT_TRUE(fs::exists(folder / "attacker-brute.model.json"));
     fs::remove(folder / "defender-pike-lv2.model.json");
     std::ofstream(folder / "commander-3.model.json") << "{}";
     std::ofstream(folder / "attacker-giant.model.json") << "{}";
-    auto check = RunTool("python3 " + kTool.string() + " --check --out " + out.string());
-    EXPECT_NE(check.status, 0);
+    auto check = apptest::RunCommandAndErrors("python3 " + kTool.string() + " --check --out " + out.string());
+    EXPECT_NE(check.exitCode, 0);
     for (const char* line : {"models/troops/defender-pike-lv2.model.json: missing",
                              "models/troops/commander-3.model.json: differs",
                              "models/troops/attacker-giant.model.json: not made by this tool"})
-        EXPECT_NE(check.output.find(line), std::string::npos) << line << "\n" << check.output;
-    ASSERT_EQ(RunTool("python3 " + kTool.string() + " --out " + out.string()).status, 0);
-    EXPECT_EQ(RunTool("python3 " + kTool.string() + " --check --out " + out.string()).status, 0);
+        EXPECT_NE(check.out.find(line), std::string::npos) << line << "\n" << check.out;
+    ASSERT_EQ(apptest::RunCommandAndErrors("python3 " + kTool.string() + " --out " + out.string()).exitCode, 0);
+    EXPECT_EQ(apptest::RunCommandAndErrors("python3 " + kTool.string() + " --check --out " + out.string()).exitCode, 0);
     fs::remove_all(out);
 }
 
@@ -241,10 +228,10 @@ public:
     }
     // The errors about troop templates and models.
     std::string Errors() const {
-        auto r = RunTool(std::string("SDL_VIDEODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ") +
+        auto r = apptest::RunCommandAndErrors(std::string("SDL_VIDEODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ") +
                          TW_TIDEWATCH_EXE + " --check-content --content-dir " + dir_.string());
         std::string out, line;
-        std::istringstream in(r.output);
+        std::istringstream in(r.out);
         while (std::getline(in, line))
             if (line.starts_with("error: templates/troops/") || line.starts_with("error: models/"))
                 out += line + "\n";

@@ -4,7 +4,7 @@
 // bought and opened in the shop. Each part is one run of the game from the save the run
 // before it left, so the save on disk is checked after every change.
 #include "ScreenImage.h"
-#include "../../../app/RunCommand.h"
+#include "RunCommand.h"
 
 #include "progress/save/LumoSave.h"
 

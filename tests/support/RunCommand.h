@@ -24,4 +24,9 @@ inline CommandResult RunCommand(const std::string& cmd) {
     return r;
 }
 
+// The same, with the command's standard error folded into what it printed.
+inline CommandResult RunCommandAndErrors(const std::string& cmd) {
+    return RunCommand(cmd + " 2>&1");
+}
+
 }  // namespace apptest
