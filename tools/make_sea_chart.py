@@ -24,7 +24,6 @@ placement can be checked against the layout.
 Standard library only; the output depends only on the inputs.
 """
 import argparse
-import glob
 import importlib.util
 import math
 import os
@@ -265,28 +264,7 @@ def main():
     ap.add_argument("--out", default=os.path.join(CONTENT, "sprites", "charts"), help="the atlas folder")
     args = ap.parse_args()
     files = build()
-    problems = []
-    existing = {os.path.basename(p) for p in glob.glob(os.path.join(args.out, "*.svg"))}
-    for stale in sorted(existing - {n + ".svg" for n in files}):
-        if args.check:
-            problems.append(f"{stale}: not made by this tool any more")
-        else:
-            os.remove(os.path.join(args.out, stale))
-    if not args.check:
-        os.makedirs(args.out, exist_ok=True)
-    for name in sorted(files):
-        path = os.path.join(args.out, name + ".svg")
-        old = None
-        if os.path.exists(path):
-            with open(path, encoding="utf-8") as f:
-                old = f.read()
-        if old == files[name]:
-            continue
-        if args.check:
-            problems.append(f"{name}.svg: " + ("missing" if old is None else "differs"))
-        else:
-            with open(path, "w", encoding="utf-8", newline="\n") as f:
-                f.write(files[name])
+    problems = sprites.sync_svgs(args.out, files, args.check)
     if problems:
         sys.stderr.write("".join(f"make_sea_chart: {p}\n" for p in problems))
         sys.stderr.write("make_sea_chart: run python3 tools/make_sea_chart.py to update\n")

@@ -927,6 +927,34 @@ def build():
     return {"classes": classes, "maptip": maptip}
 
 
+def sync_svgs(folder, files, check, label=""):
+    """Makes folder hold exactly the pictures of files ({name: svg text}); with check, only
+    returns what differs (each problem named label + file), touching nothing."""
+    problems = []
+    existing = {os.path.basename(p) for p in glob.glob(os.path.join(folder, "*.svg"))}
+    for stale in sorted(existing - {name + ".svg" for name in files}):
+        if check:
+            problems.append(f"{label}{stale}: not made by this tool any more")
+        else:
+            os.remove(os.path.join(folder, stale))
+    if not check:
+        os.makedirs(folder, exist_ok=True)
+    for name in sorted(files):
+        path = os.path.join(folder, name + ".svg")
+        old = None
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                old = f.read()
+        if old == files[name]:
+            continue
+        if check:
+            problems.append(f"{label}{name}.svg: " + ("missing" if old is None else "differs"))
+        else:
+            with open(path, "w", encoding="utf-8", newline="\n") as f:
+                f.write(files[name])
+    return problems
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--check", action="store_true", help="only compare with the files on disk")
@@ -935,29 +963,7 @@ def main():
     atlases = build()
     problems = []
     for atlas, files in atlases.items():
-        folder = os.path.join(args.out, atlas)
-        existing = {os.path.basename(p) for p in glob.glob(os.path.join(folder, "*.svg"))}
-        wanted = {name + ".svg" for name in files}
-        for stale in sorted(existing - wanted):
-            if args.check:
-                problems.append(f"{atlas}/{stale}: not made by this tool any more")
-            else:
-                os.remove(os.path.join(folder, stale))
-        if not args.check:
-            os.makedirs(folder, exist_ok=True)
-        for name in sorted(files):
-            path = os.path.join(folder, name + ".svg")
-            old = None
-            if os.path.exists(path):
-                with open(path, encoding="utf-8") as f:
-                    old = f.read()
-            if old == files[name]:
-                continue
-            if args.check:
-                problems.append(f"{atlas}/{name}.svg: " + ("missing" if old is None else "differs"))
-            else:
-                with open(path, "w", encoding="utf-8") as f:
-                    f.write(files[name])
+        problems += sync_svgs(os.path.join(args.out, atlas), files, args.check, atlas + "/")
     if problems:
         sys.stderr.write("".join(f"make_ui_sprites: {p}\n" for p in problems))
         sys.stderr.write("make_ui_sprites: run python3 tools/make_ui_sprites.py to update\n")
