@@ -1,5 +1,7 @@
 #include "util/PoolManager.h"
 
+#include <vector>
+
 #include "engine/base/Log.h"
 #include "engine/core/Assets.h"
 #include "engine/core/ComponentRegistry.h"
@@ -87,8 +89,9 @@ void PoolManager::ForgetPools() {
 
 void PoolManager::RequestReset() {
     ForgetPools();
-    for (tw::Transform* child : transform().children())
-        tw::GameObject::Destroy(&child->gameObject());
+    // Outside a frame a destroy takes effect at once and leaves the list it came from.
+    const std::vector<tw::Transform*> children = transform().children();
+    for (tw::Transform* child : children) tw::GameObject::Destroy(&child->gameObject());
 }
 
 void PoolManager::RequestResetIfAny() {

@@ -2,6 +2,7 @@
 
 #include "battle/Battlefield.h"
 #include "battle/Island.h"
+#include "battle/sides/AttackSide.h"
 #include "engine/audio/AudioSource.h"
 #include "flow/AudioService.h"
 #include "flow/CameraManager.h"
@@ -165,4 +166,18 @@ TEST_F(FlowFixture, CameraIsPlacedFromTheIslandSettings) {
     EXPECT_NEAR(glm::length(camPos - p), 0.f, 1e-4f);
     EXPECT_FLOAT_EQ(cam->MainCamera()->orthographicSize(), cam->zoom());
     EXPECT_TRUE(cam->MainCamera()->orthographic());
+}
+
+// Leaving a fight for home from outside a frame (a test, a tool): each destroy then takes
+// effect at once, and the pools' reset must not walk a list that the destroys change.
+// Then the next battle loads as usual.
+TEST_F(FlowFixture, LeavingAFightWithRaidersOutForHomeReleasesThePoolsAndTheNextBattleLoads) {
+    BootToHome();
+    HomeToBattle();
+    DeployAndFight();
+    ASSERT_TRUE(RunUntil([&] { return !gm()->Battlefield()->AttackSide()->Teams().empty(); }, 60 * 60));
+    gm()->LoadHomeFromBattle(true).Forget();
+    ASSERT_TRUE(RunUntil([&] { return Idle(GameManager::State::Home); }));
+    HomeToBattle();
+    EXPECT_TRUE(gm()->Battlefield()->AttackSide()->Teams().empty());
 }
