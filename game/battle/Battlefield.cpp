@@ -64,6 +64,11 @@ tw::Task<> Battlefield::PrepareBattle(IslandMetadata* islandMetadata) {
     FlowTrace::Note("Battlefield.PrepareBattle");
     BattleTrace::MarkBattleStart();
     _deployStarted = false;
+    // The last battle's sides go first: their teams still point at houses and areas of an
+    // island that is gone, and from the moment the new island is known every frame drives
+    // the sides, also while the fog below is still loading.
+    _defenseSide = std::make_unique<::DefenseSide>();
+    _attackSide = std::make_unique<::AttackSide>();
     _island = tw::World::Get().FindObjectOfType<::Island>();
     if (!_island) {
         tw::LogError("Island not found!");
@@ -104,8 +109,6 @@ tw::Task<> Battlefield::PrepareBattle(IslandMetadata* islandMetadata) {
         }
     }
 
-    _defenseSide = std::make_unique<::DefenseSide>();
-    _attackSide = std::make_unique<::AttackSide>();
     co_await _defenseSide->PrepareBattle(this, _island);
     co_await _attackSide->PrepareBattle(this, _island);
     // Shots, torches and mines are taken from their pools at once during the fight.
