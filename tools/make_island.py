@@ -682,9 +682,12 @@ def mesh(primitive, color=None, material=None, shadows=True, receive_shadows=Tru
     return c
 
 
-def box_collider(center, size, walkable=False, trigger=False):
-    return {"type": "BoxCollider", "isTrigger": trigger, "walkable": walkable,
-            "center": vec(*center), "size": vec(*size)}
+def box_collider(center, size, walkable=False, trigger=False, query_only=False):
+    c = {"type": "BoxCollider", "isTrigger": trigger, "walkable": walkable,
+         "center": vec(*center), "size": vec(*size)}
+    if query_only:
+        c["queryOnly"] = True
+    return c
 
 
 def quad_collider(corners):
@@ -805,7 +808,7 @@ class SceneWriter:
                                  shadows=False)]),
             obj("Tap", (CELL / 2, lift, CELL / 2), tilt, components=[
                 box_collider((0, 0, 0), (CELL * stretch[0], 0.1, CELL * stretch[1]),
-                             trigger=True)]),
+                             trigger=True, query_only=True)]),
         ])
 
     def house(self, h):

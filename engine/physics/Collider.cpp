@@ -36,6 +36,13 @@ void Collider::SetTrigger(bool trigger) {
     Rebuild();
 }
 
+void Collider::SetQueryOnly(bool queryOnly) {
+    if (queryOnly == queryOnly_) return;
+    queryOnly_ = queryOnly;
+    // Pairs are decided when boxes first overlap: re-inserting decides them again.
+    Rebuild();
+}
+
 void Collider::SetCenter(const glm::vec3& c) {
     center_ = c;
     if (inWorld_) SyncFromTransform(true);
@@ -67,6 +74,7 @@ Bounds Collider::bounds() const {
 void Collider::SerializeBase(Archive& ar) {
     ar.Field("isTrigger", isTrigger_);
     ar.Field("walkable", walkable_);
+    ar.Field("queryOnly", queryOnly_);
     ar.Field("center", center_);
     ar.Field("friction", friction_, 0.f, 10.f);
     ar.Field("restitution", restitution_, 0.f, 1.f);
@@ -209,8 +217,8 @@ void Collider::SyncFromTransform(bool force) {
     // A body-less collider told it moved when it did not (agents write their position
     // every frame, standing or not) has nothing to tell Bullet: once active, such an
     // object stays active, and Bullet refreshes its box with the step anyway.
-    if (!force && inWorld_ && !rigidbody_ &&
-        body_->getActivationState() == ACTIVE_TAG && SameBits(t, body_->getWorldTransform()) &&
+    if (!force && inWorld_ && !rigidbody_ && body_->getActivationState() == ACTIVE_TAG &&
+        SameBits(t, body_->getWorldTransform()) &&
         SameBits(t, body_->getInterpolationWorldTransform()))
         return;
     body_->setWorldTransform(t);

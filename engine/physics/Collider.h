@@ -53,6 +53,11 @@ public:
     // colliders that are not walkable and carry no Rigidbody are obstacles to it.
     bool walkable() const { return walkable_; }
     void SetWalkable(bool walkable) { walkable_ = walkable; }
+    // Found by ray casts, sphere casts and overlap queries only: it touches no other
+    // collider and no trigger hears of it (tap targets lying where troops stand would
+    // otherwise cost a contact test with every troop in them, every step).
+    bool queryOnly() const { return queryOnly_; }
+    void SetQueryOnly(bool queryOnly);
     // Offset of the shape from the object's origin, in the object's local space.
     glm::vec3 center() const { return center_; }
     void SetCenter(const glm::vec3& c);
@@ -104,6 +109,7 @@ private:
 
     bool isTrigger_ = false;
     bool walkable_ = false;
+    bool queryOnly_ = false;
     glm::vec3 center_{0.f};
     float friction_ = 0.6f;
     float restitution_ = 0.f;

@@ -31,9 +31,9 @@ bool StaticOrKinematic(const Collider* c) {
     return !c->attachedRigidbody() || !c->attachedRigidbody()->simulated();
 }
 
-// Pairs that need no narrow phase: layers that do not collide, and two colliders that
-// neither move by physics nor are triggers (static against static, kinematic against
-// static); a trigger still hears about static ground and kinematic bodies.
+// Pairs that need no narrow phase: layers that do not collide, query-only colliders, and
+// two colliders that neither move by physics nor are triggers (static against static,
+// kinematic against static); a trigger still hears about static ground and kinematic bodies.
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0) return false;
@@ -41,6 +41,7 @@ struct PairFilter : btOverlapFilterCallback {
         auto* a = ColliderOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
         auto* b = ColliderOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
         if (!a || !b) return true;
+        if (a->queryOnly() || b->queryOnly()) return false;
         if (&a->gameObject() == &b->gameObject())
             return false;  // shapes of one object never touch each other
         const bool aStill = StaticOrKinematic(a), bStill = StaticOrKinematic(b);

@@ -259,6 +259,44 @@ TEST_F(PhysicsTest, TriggersMeetDynamicBodiesButStaticPairsStaySilent) {
     EXPECT_EQ(heard->entered[0], "Ball");
 }
 
+TEST_F(PhysicsTest, AQueryOnlyColliderIsFoundByCastsButTouchesNothing) {
+    // A tap target (clear of the ground here): triggers and bodies pass it unheard, casts
+    // find it.
+    const float y = ti::kLowY + 1.f;
+    auto* tap = ti::AddBox("Tap", {-20.f, y, -10.f}, {4.f, 0.2f, 4.f}, ti::kDefault, false, true);
+    tap->SetQueryOnly(true);
+    auto* tapHeard = tap->gameObject().AddComponent<Recorder>();
+    // A kinematic trigger swept through it, and a dynamic body dropped on it.
+    GameObject* probe = World::Get().CreateObject("Probe");
+    probe->transform().SetPosition({-25.f, y, -10.f});
+    auto* probeShape = probe->AddComponent<SphereCollider>();
+    probeShape->SetRadius(0.3f);
+    probeShape->SetTrigger(true);
+    probe->AddComponent<Rigidbody>()->SetKinematic(true);
+    auto* probeHeard = probe->AddComponent<Recorder>();
+    AddBody<SphereCollider>("Ball", {-20.f, y + 3.f, -10.f});
+    for (int i = 0; i < 60; ++i) {
+        probe->transform().SetPosition({-25.f + 0.2f * i, y, -10.f});
+        RunFrames(1);
+    }
+    RunFrames(60);
+    EXPECT_TRUE(tapHeard->entered.empty());
+    EXPECT_TRUE(probeHeard->entered.empty());
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({-20.f, 10.f, -12.f}, {0, -1, 0}, 100.f,
+                                 Physics::LayerToMask(ti::kDefault), hit));
+    EXPECT_EQ(&hit.collider->gameObject(), &tap->gameObject());
+
+    // The same box without the flag is heard by the trigger passing through it.
+    tap->SetQueryOnly(false);
+    for (int i = 0; i < 60; ++i) {
+        probe->transform().SetPosition({-25.f + 0.2f * i, y, -10.f});
+        RunFrames(1);
+    }
+    ASSERT_EQ(tapHeard->entered.size(), 1u);
+    EXPECT_EQ(tapHeard->entered[0], "Probe");
+}
+
 TEST_F(PhysicsTest, CollisionMatrixLetsIgnoredLayersPassThrough) {
     Physics::IgnoreLayerCollision(ti::kAttacker, ti::kMap);
     Rigidbody* ghost = AddBody<SphereCollider>("Ghost", {-20.f, 2.f, 10.f}, ti::kAttacker);
@@ -367,7 +405,8 @@ TEST(PhysicsData, CollidersAndBodiesReadFromSceneJson) {
     auto* body = static_cast<Rigidbody*>(go->AddComponentByName("Rigidbody"));
     ASSERT_TRUE(box && body);
     Json jb = Json::parse(
-        R"({"size": [2, 1, 3], "isTrigger": true, "walkable": true, "center": [0, 0.5, 0]})");
+        R"({"size": [2, 1, 3], "isTrigger": true, "walkable": true, "queryOnly": true,
+            "center": [0, 0.5, 0]})");
     Json jr = Json::parse(R"({"mass": 4, "isKinematic": true, "sleepThreshold": 0.5})");
     Archive ab = Archive::Reader(jb, "scene.json");
     ab.ReadRecord(jb, *box);
@@ -378,6 +417,7 @@ TEST(PhysicsData, CollidersAndBodiesReadFromSceneJson) {
     go->SetActive(true);
     EXPECT_EQ(box->size(), glm::vec3(2, 1, 3));
     EXPECT_TRUE(box->isTrigger());
+    EXPECT_TRUE(box->queryOnly());
     EXPECT_TRUE(box->inWorld());
     EXPECT_TRUE(body->isKinematic());
     EXPECT_EQ(body->mass(), 4.f);
