@@ -131,6 +131,13 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     // Moved static and kinematic colliders update their boxes themselves.
     dynamics_->setForceUpdateAllAabbs(false);
     gDeactivationTime = 0.5f;
+    // The broadphase keeps each box a little larger than its shape and only re-files it
+    // when the shape leaves that larger box. Bullet's 5 cm is one frame of a walking
+    // troop, so every walker was re-filed (a tree removal, insertion and two tree
+    // queries) every frame; 25 cm, stretched a further quarter of the box the way it
+    // moves, lasts several frames. Contacts are unchanged: they come from the shapes.
+    gDbvtMargin = 0.25f;
+    impl_->broadphase.setVelocityPrediction(0.5f);
     callbackId_ = World::Get().AddFrameCallback(
         FramePhase::FixedUpdate, [this] { Step(Time::fixedDeltaTime()); }, -100);
 }

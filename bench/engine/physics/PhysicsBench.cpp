@@ -109,3 +109,50 @@ void BM_Step250Bodies(benchmark::State& state) {
 BENCHMARK(BM_Step250Bodies)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// A battle's troops walking: 150 troops, each a kinematic capsule body with a body-less
+// hit capsule on a child, moved by code at 3 m/s around circles over the terraces, among
+// 40 tap boxes; every step syncs every moved collider into the broadphase.
+void BM_Step150WalkingTroops(benchmark::State& state) {
+    SetUpIsland();
+    Physics::IgnoreLayerCollision(testisland::kDefault, testisland::kAttacker);
+    for (int i = 0; i < 40; ++i) {
+        GameObject* tap = World::Get().CreateObject("Tap");
+        tap->transform().SetPosition({-45.f + (i % 10) * 5.f, 0.f, -15.f + (i / 10) * 5.f});
+        auto* box = tap->AddComponent<BoxCollider>();
+        box->SetSize({5.f, 0.1f, 5.f});
+        box->SetTrigger(true);
+        box->SetQueryOnly(true);
+    }
+    struct Walker {
+        Transform* t;
+        glm::vec2 centre;
+        float radius, phase;
+    };
+    std::vector<Walker> walkers;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> x(-45.f, 0.f), z(-15.f, 15.f), r(1.f, 6.f), p(0.f, 6.28f);
+    for (int i = 0; i < 150; ++i) {
+        GameObject* go = World::Get().CreateObject("Troop");
+        go->SetLayer(testisland::kDefault);
+        go->AddComponent<CapsuleCollider>()->SetCenter({0, 1, 0});
+        go->AddComponent<Rigidbody>()->SetKinematic(true);
+        GameObject* hit = World::Get().CreateObject("Hit");
+        hit->SetLayer(testisland::kAttacker);
+        hit->transform().SetParent(&go->transform(), false);
+        hit->AddComponent<CapsuleCollider>()->SetCenter({0, 1, 0});
+        walkers.push_back({&go->transform(), {x(rng), z(rng)}, r(rng), p(rng)});
+    }
+    float time = 0.f;
+    for (auto _ : state) {
+        time += 1.f / 60.f;
+        for (Walker& w : walkers) {
+            const float a = w.phase + time * 3.f / w.radius;
+            w.t->SetPosition({w.centre.x + w.radius * std::cos(a), testisland::kLowY,
+                              w.centre.y + w.radius * std::sin(a)});
+        }
+        PhysicsWorld::Get().Step(1.f / 60.f);
+    }
+    World::Get().Clear();
+}
+BENCHMARK(BM_Step150WalkingTroops)->Unit(benchmark::kMicrosecond);
