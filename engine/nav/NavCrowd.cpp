@@ -149,9 +149,29 @@ void NavCrowd::Update(float seconds) {
             a->writtenVersion_ = t.version();
         }
     }
+    SkipAvoidanceForStillAgents();
     crowd_->update(seconds, nullptr);
     for (NavMeshAgent* a : agents_)
         if (a->crowdIndex_ >= 0) WriteBack(a, seconds);
+}
+
+void NavCrowd::SkipAvoidanceForStillAgents() {
+    // An agent told to stand still (a zero velocity request) wants no speed, so every
+    // velocity the avoidance would sample for it is zero, and so is its answer: leaving
+    // such agents out of the sampling gives the same velocities for a fraction of the
+    // work (most of a battle's troops stand in their areas or fight where they are).
+    for (NavMeshAgent* a : agents_) {
+        if (a->crowdIndex_ < 0) continue;
+        dtCrowdAgent* ag = crowd_->getEditableAgent(a->crowdIndex_);
+        if (!ag || !ag->active) continue;
+        const bool still = ag->targetState == DT_CROWDAGENT_TARGET_VELOCITY &&
+                           ag->targetPos[0] == 0.f && ag->targetPos[1] == 0.f &&
+                           ag->targetPos[2] == 0.f;
+        if (still)
+            ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+        else
+            ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    }
 }
 
 void NavCrowd::WriteBack(NavMeshAgent* a, float seconds) {
