@@ -13,6 +13,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "flow/BattleTrace.h"
 #include "flow/ColliderHelper.h"
@@ -61,6 +62,14 @@ void Projectile::Serialize(tw::Archive& ar) {
 void Projectile::Awake() {
     if (!_collider) _collider = GetComponent<tw::Collider>();
     if (!_rigidbody) _rigidbody = GetComponent<tw::Rigidbody>();
+    // A projectile only acts on troops' hit volumes and the map (OnTriggerEnter), and so
+    // does a mine: contact tests with other projectiles (a volley flies as a bunch) and
+    // with troops' bodies on the default layer would find nothing anyone reacts to.
+    const int own = gameObject().layer();
+    const int defaultLayer = LayerHelper::NameToLayer(LayerHelper::defaultName);
+    for (int other : {own, defaultLayer})
+        if (other >= 0 && !tw::Physics::GetIgnoreLayerCollision(own, other))
+            tw::Physics::IgnoreLayerCollision(own, other);
 }
 
 // ---- launch -------------------------------------------------------------------------
