@@ -123,7 +123,7 @@ glm::vec3 DefenderSkillMoves::PointParam(const SkillParams& param, size_t index)
 }
 
 tw::Tween DefenderSkillMoves::Hop(Troop& troop, glm::vec3 end, float height, float duration,
-                                   std::shared_ptr<const StateToken> token) {
+                                  std::shared_ptr<const StateToken> token) {
     Troop* self = &troop;
     auto from = std::make_shared<glm::vec3>(troop.Position());
     return tw::Tweens::To([] { return 0.f; },
@@ -135,7 +135,13 @@ tw::Tween DefenderSkillMoves::Hop(Troop& troop, glm::vec3 end, float height, flo
                           },
                           1.f, duration)
         .SetEase(tw::Ease::Linear)
-        .OnStart([self, from] { *from = self->Position(); });
+        .OnStart([self, from] {
+            *from = self->Position();
+            self->SetInHop(true);
+        })
+        // Inside a sequence a hop hears only of its end; a killed sequence ends it too
+        // (Troop::KillSequences).
+        .OnComplete([self] { self->SetInHop(false); });
 }
 
 tw::Tween DefenderSkillMoves::Dash(Troop& troop, glm::vec3 end, float duration,
@@ -226,9 +232,9 @@ tw::Sequence DefenderSkillMoves::Charge(Defender& pike, const DefenderPikeSEC& c
             stopTrail();
             const EffectsConfig* effects = EffectHelper::Config();
             if (effects && trailFX)
-                *trailFX = EffectHelper::PlayVFX(effects->SkillPikeTrail(), &self->transform(),
-                                                 self->Position() +
-                                                     glm::vec3(0.f, kTrailHeight, 0.f));
+                *trailFX =
+                    EffectHelper::PlayVFX(effects->SkillPikeTrail(), &self->transform(),
+                                          self->Position() + glm::vec3(0.f, kTrailHeight, 0.f));
         });
     charge.Append(Dash(pike, end, chargeSeconds, token,
                        [self, strike, reach] { DamageAround(*self, reach, *strike); }));

@@ -112,7 +112,8 @@ void Troop::Awake() {
     // meet hit volumes (they still meet the map and each other).
     const int bodyLayer = gameObject().layer();
     const int hitLayer = _collider ? _collider->gameObject().layer() : bodyLayer;
-    if (_rigidbody && hitLayer != bodyLayer && !tw::Physics::GetIgnoreLayerCollision(bodyLayer, hitLayer))
+    if (_rigidbody && hitLayer != bodyLayer &&
+        !tw::Physics::GetIgnoreLayerCollision(bodyLayer, hitLayer))
         tw::Physics::IgnoreLayerCollision(bodyLayer, hitLayer);
 }
 
@@ -395,6 +396,8 @@ void Troop::TrackStop(std::function<void()> stop) {
 
 void Troop::KillSequences() {
     _manualMoveTween.Kill();
+    // A hop inside a killed sequence hears of nothing: it ends here.
+    _inHop = false;
     // Moved out first: a killed sequence's callback may track a new one.
     auto sequences = std::move(_sequences);
     _sequences.clear();
@@ -461,9 +464,9 @@ void Troop::OnAttacked(glm::vec3 attackPosition, const AttackEffectUnit* attackE
     taken = std::min(taken, std::numeric_limits<float>::max());
     if (taken > 0.f) _health.ReduceHealth(_selfKey, taken);
     if (BattleTrace::On())
-        BattleTrace::Emit("troop_hit", {{"troop", _traceName},
-                                        {"damage", taken},
-                                        {"health", _health.remainHealth()}});
+        BattleTrace::Emit(
+            "troop_hit",
+            {{"troop", _traceName}, {"damage", taken}, {"health", _health.remainHealth()}});
 
     const bool runout = _health.IsRunout();
     if (runout) {

@@ -92,6 +92,9 @@ public:
     // Not in state Die (and death has not begun).
     bool IsAlive() const override;
     bool IsSkilling() const;
+    // A skill's or item's hop carries the troop through the air (set by the hop itself).
+    bool InHop() const { return _inHop; }
+    void SetInHop(bool inHop) { _inHop = inHop; }
     virtual bool IsCommander() const;
     // Hits and effects count only while this holds: not dying, and not knocked back
     // except during a stun.
@@ -262,6 +265,7 @@ private:
     std::string _baseName;
     DeathCause _deathCause = DeathCause::Hit;
     bool _dying = false;
+    bool _inHop = false;
     // A troop without a brain goes back to the pool at the end of the frame it died in.
     bool _poolPending = false;
     int _arrivalToken = 0;

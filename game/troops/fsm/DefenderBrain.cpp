@@ -102,8 +102,11 @@ bool DefenderBrain::OnLeash(const Attacker* target) const {
 }
 
 bool DefenderBrain::FlyingAbout() const {
-    return InState(EState::Passive, {Sub(DefenderPassive::ESubState::PushBack),
-                                     Sub(DefenderPassive::ESubState::FlyBack)});
+    if (InState(EState::Passive, {Sub(DefenderPassive::ESubState::PushBack),
+                                  Sub(DefenderPassive::ESubState::FlyBack)}))
+        return true;
+    // In the air on a leap: the skill or item lands it and then takes it to its area.
+    return (InState(EState::Skill) || InState(EState::Item)) && _defender && _defender->InHop();
 }
 
 void DefenderBrain::GatherTo(GatherArea* gatherArea, glm::vec3 anchor) {
@@ -111,7 +114,8 @@ void DefenderBrain::GatherTo(GatherArea* gatherArea, glm::vec3 anchor) {
     _gatherArea = gatherArea;
     _gatherAreaAnchor = anchor;
     // A body in flight cannot walk: switching it to its agent mid-air froze it there, off
-    // the mesh, and it died. The order waits for the troop to be on its feet again.
+    // the mesh (a knocked body then died; a leaper hung in the air for ever). The order
+    // waits for the troop to be on its feet again.
     if (gatherArea && FlyingAbout())
         _orderWhileFlying = true;
     else if (gatherArea)
@@ -145,6 +149,8 @@ void DefenderBrain::OnSkillStart() {
 
 void DefenderBrain::OnSkillStop() {
     if (!InState(EState::Skill)) return;
+    // An order that came during a leap is carried out by going back to the area now.
+    _orderWhileFlying = false;
     BackToGatherArea();
 }
 
@@ -170,6 +176,7 @@ void DefenderBrain::OnCastItemStart(ItemID itemID, InjectPtr injectData) {
 
 void DefenderBrain::OnCastItemStop() {
     if (!InState(EState::Item)) return;
+    _orderWhileFlying = false;
     BackToGatherArea();
 }
 

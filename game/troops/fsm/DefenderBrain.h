@@ -102,7 +102,7 @@ protected:
     void OnMoveArrived() override;
 
 private:
-    // Pushed back or flying: the physics body carries the troop.
+    // Pushed back or flying (the physics body carries the troop), or carried by a leap.
     bool FlyingAbout() const;
 
     Defender* _defender = nullptr;

@@ -123,3 +123,32 @@ TEST_F(SequenceEndTest, ATroopKnockedOutOfItsLeapIsNotCarriedOnByIt) {
     EXPECT_GT(glm::length(jumper->Position() - area->center()), config.AoeRange() + 1.f);
     EXPECT_EQ(dummy->remainHealth(), dummy->totalHealth());
 }
+
+// Sent to another area while in the air: the leap lands it (blow and all), then it runs
+// to the new area. Switched to its agent in mid-air, it hung there for ever, off the mesh,
+// and the battle could never be decided.
+TEST_F(SequenceEndTest, AnOrderDuringALeapIsFollowedOnceTheTroopHasLanded) {
+    StartFight(DefenderID::Infantry);
+    GatherArea* leapArea = OtherArea();
+    ASSERT_NE(leapArea, nullptr);
+    Attacker* dummy = Dummy(leapArea->center());
+    ASSERT_NE(dummy, nullptr);
+    Troop* jumper = Members().front();
+    const float ground = jumper->Position().y;
+    jumper->StartCastSkill({leapArea, leapArea->center() - leapArea->position()});
+    ASSERT_GE(SecondsUntil([&] { return jumper->InHop() && jumper->Position().y > ground + 4.f; }),
+              0.f);
+
+    GatherArea* orderArea = nullptr;
+    for (GatherArea* a : bf()->Island()->GatherAreas())
+        if (a->isEmpty() && a != leapArea && a != Team()->gatherArea()) orderArea = a;
+    ASSERT_NE(orderArea, nullptr);
+    Team()->GatherTo(orderArea);
+    EXPECT_TRUE(In(jumper, EState::Skill)) << "the leap goes on";
+
+    ASSERT_GE(SecondsUntil([&] { return !jumper->InHop(); }), 0.f);
+    EXPECT_LT(dummy->remainHealth(), dummy->totalHealth()) << "the leap's blow landed";
+    ASSERT_GE(SecondsUntil([&] { return In(jumper, EState::Idle); }, 20.f), 0.f);
+    EXPECT_TRUE(jumper->IsAlive());
+    EXPECT_LE(glm::length(jumper->Position() - orderArea->center()), 4.f);
+}
