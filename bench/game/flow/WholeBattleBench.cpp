@@ -3,14 +3,18 @@
 // every boat full (12 raiders each), and the same again with each wave sent twice. Each
 // run reports the mean and worst cost of a fight frame, the fight's frames and game
 // seconds, how many times faster than real time it ran (a 60 frames-per-second game
-// needs 1 or more), and the most troops alive at once.
+// needs 1 or more), and the most troops alive at once. Real time is the frames at 60 a
+// second, what the fight takes on a player's screen; game time runs slower than that
+// while a team is selected (the simple player selects before each order), so the speed
+// against game time is given too.
 //
 // One battle per run (minutes of game time): the figures are the counters, not the
 // iteration time.
 //
 // With TW_BENCH_TRACE=PREFIX in the environment each run also writes the battle's trace,
 // troop states included, to PREFIX-<copies>.jsonl: two builds that should play the same
-// battle must write the same files.
+// battle must write the same files. TW_BENCH_SEED=N plays seed N instead of 1 (the cost of
+// a frame depends on the battle played, so compare over a few seeds).
 #include "battle/Battlefield.h"
 #include "battle/Island.h"
 #include "battle/sides/AttackSide.h"
@@ -125,6 +129,8 @@ BattleFigures PlayLargestBattle(int waveCopies) {
     options.headless = true;
     options.dataDir = dataDir.string();
     options.seed = 1;
+    if (const char* seed = std::getenv("TW_BENCH_SEED"))
+        options.seed = std::strtoul(seed, nullptr, 10);
     BootGame(options);
     for (int i = 0; i < 2000 && !(GameManager::Ins() &&
                                   GameManager::Ins()->state() == GameManager::State::Home &&
@@ -213,7 +219,9 @@ void BM_LargestBattle(benchmark::State& state) {
     state.counters["game_s"] = figures.gameSeconds;
     state.counters["mean_frame_ms"] = mean * 1000.0;
     state.counters["worst_frame_ms"] = figures.worstFrameSeconds * 1000.0;
-    state.counters["x_real_time"] = figures.gameSeconds / figures.fightWallSeconds;
+    state.counters["x_real_time"] =
+        static_cast<double>(figures.fightFrames) * kFrame / figures.fightWallSeconds;
+    state.counters["x_game_time"] = figures.gameSeconds / figures.fightWallSeconds;
     std::printf("%s\n", figures.summary.c_str());
 }
 
