@@ -225,7 +225,9 @@ void Collider::SyncFromTransform(bool force) {
     body_->setInterpolationWorldTransform(t);
     if (inWorld_) {
         body_->activate(true);
-        PhysicsWorld::Get().bullet().updateSingleAabb(body_.get());
+        // Before a step the step itself refreshes the box of every active object; a move
+        // made at any other time must show in queries at once.
+        if (force) PhysicsWorld::Get().bullet().updateSingleAabb(body_.get());
     }
 }
 
