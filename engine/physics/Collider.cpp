@@ -207,13 +207,12 @@ void Collider::SyncFromTransform(bool force) {
     const uint64_t v = transform().version();
     if (!force && v == syncedVersion_) return;
     syncedVersion_ = v;
-    // The rotation walks the parents: once is enough.
-    const glm::quat rotation = transform().rotation();
-    const glm::mat4 m = ShapeWorldMatrix(rotation);
-    btTransform t;
-    t.setFromOpenGLMatrix(&m[0][0]);
-    // Scale must not leak into the basis (shapes carry it themselves).
-    t.setRotation(ToBt(rotation));
+    // The rotation walks the parents: once is enough. Scale stays out of the basis (shapes
+    // carry it themselves); it only moves the centre.
+    const Transform& tr = transform();
+    const glm::quat rotation = tr.rotation();
+    const glm::vec3 origin = tr.position() + rotation * (center_ * tr.lossyScale());
+    const btTransform t(ToBt(rotation), ToBt(origin));
     // A body-less collider told it moved when it did not (agents write their position
     // every frame, standing or not) has nothing to tell Bullet: once active, such an
     // object stays active, and Bullet refreshes its box with the step anyway.

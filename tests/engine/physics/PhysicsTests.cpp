@@ -259,6 +259,34 @@ TEST_F(PhysicsTest, TriggersMeetDynamicBodiesButStaticPairsStaySilent) {
     EXPECT_EQ(heard->entered[0], "Ball");
 }
 
+TEST_F(PhysicsTest, AShapeSitsAtItsCentreTurnedAndScaledWithItsParents) {
+    // A box 2 m ahead of a child (local z), under a parent turned 90 degrees about y and
+    // scaled 2: the box lies 4 m along the parent's world +x, and moves when the parent does.
+    GameObject* parent = World::Get().CreateObject("Parent");
+    parent->transform().SetPosition({-20.f, 6.f, 0.f});
+    parent->transform().SetEulerAngles({0.f, 90.f, 0.f});
+    parent->transform().SetLocalScale(glm::vec3(2.f));
+    GameObject* child = World::Get().CreateObject("Child");
+    child->transform().SetParent(&parent->transform(), false);
+    auto* box = child->AddComponent<BoxCollider>();
+    box->SetSize({1.f, 1.f, 1.f});
+    box->SetCenter({0.f, 0.f, 2.f});
+    RunFrames(1);
+    glm::vec3 middle = (box->bounds().min + box->bounds().max) * 0.5f;
+    EXPECT_NEAR(middle.x, -16.f, 1e-3f);
+    EXPECT_NEAR(middle.y, 6.f, 1e-3f);
+    EXPECT_NEAR(middle.z, 0.f, 1e-3f);
+    EXPECT_NEAR(box->bounds().max.y - box->bounds().min.y, 2.f, 0.1f);  // scaled with it
+    parent->transform().SetPosition({-20.f, 6.f, 5.f});
+    RunFrames(1);
+    middle = (box->bounds().min + box->bounds().max) * 0.5f;
+    EXPECT_NEAR(middle.x, -16.f, 1e-3f);
+    EXPECT_NEAR(middle.z, 5.f, 1e-3f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({-16.f, 12.f, 5.f}, {0, -1, 0}, 100.f, Physics::kAllLayers, hit));
+    EXPECT_EQ(hit.collider, box);
+}
+
 TEST_F(PhysicsTest, AQueryOnlyColliderIsFoundByCastsButTouchesNothing) {
     // A tap target (clear of the ground here): triggers and bodies pass it unheard, casts
     // find it.
