@@ -157,9 +157,10 @@ void NavCrowd::Update(float seconds) {
 
 void NavCrowd::SkipAvoidanceForStillAgents() {
     // An agent told to stand still (a zero velocity request) wants no speed, so every
-    // velocity the avoidance would sample for it is zero, and so is its answer: leaving
-    // such agents out of the sampling gives the same velocities for a fraction of the
-    // work (most of a battle's troops stand in their areas or fight where they are).
+    // velocity the avoidance would sample for it is zero, and so is its answer; the push
+    // away from its neighbours is cut down to that zero speed as well. Leaving such agents
+    // out of both gives the same velocities for a fraction of the work (most of a battle's
+    // troops stand in their areas or fight where they are). Collisions still part them.
     for (NavMeshAgent* a : agents_) {
         if (a->crowdIndex_ < 0) continue;
         dtCrowdAgent* ag = crowd_->getEditableAgent(a->crowdIndex_);
@@ -167,10 +168,11 @@ void NavCrowd::SkipAvoidanceForStillAgents() {
         const bool still = ag->targetState == DT_CROWDAGENT_TARGET_VELOCITY &&
                            ag->targetPos[0] == 0.f && ag->targetPos[1] == 0.f &&
                            ag->targetPos[2] == 0.f;
+        constexpr unsigned char kSteering = DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
         if (still)
-            ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+            ag->params.updateFlags &= static_cast<unsigned char>(~kSteering);
         else
-            ag->params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+            ag->params.updateFlags |= kSteering;
     }
 }
 
