@@ -183,6 +183,7 @@ Mesh::~Mesh() {
         glDeleteVertexArrays(1, &vao_);
         glDeleteBuffers(1, &vbo_);
         glDeleteBuffers(1, &ibo_);
+        if (cbo_) glDeleteBuffers(1, &cbo_);
     }
 }
 
@@ -313,15 +314,24 @@ void Mesh::ReleaseAll() {
 void Mesh::SetData(std::vector<Vertex> vertices, std::vector<uint32_t> indices) {
     vertices_ = std::move(vertices);
     indices_ = std::move(indices);
+    colors_.clear();
     ComputeBounds();
+    dirty_ = true;
+}
+
+void Mesh::SetColors(std::vector<glm::vec4> colors) {
+    colors_ = colors.size() == vertices_.size() ? std::move(colors) : std::vector<glm::vec4>();
     dirty_ = true;
 }
 
 void Mesh::MakeFlat() {
     std::vector<Vertex> v;
     std::vector<uint32_t> idx;
+    std::vector<glm::vec4> colors;
     v.reserve(indices_.size());
     for (size_t t = 0; t + 2 < indices_.size(); t += 3) {
+        if (hasColors())
+            for (size_t k = 0; k < 3; ++k) colors.push_back(colors_[indices_[t + k]]);
         Vertex a = vertices_[indices_[t]], b = vertices_[indices_[t + 1]],
                c = vertices_[indices_[t + 2]];
         glm::vec3 cr = glm::cross(b.position - a.position, c.position - a.position);
@@ -334,6 +344,7 @@ void Mesh::MakeFlat() {
         }
     }
     SetData(std::move(v), std::move(idx));
+    SetColors(std::move(colors));
 }
 
 void Mesh::ComputeBounds() {
@@ -349,7 +360,7 @@ void Mesh::ComputeBounds() {
 }
 
 void Mesh::BindForDraw(unsigned instanceBuffer, size_t byteOffset) {
-    if (vao_ && generation_ != gl::generation()) vao_ = vbo_ = ibo_ = 0;
+    if (vao_ && generation_ != gl::generation()) vao_ = vbo_ = ibo_ = cbo_ = 0;
     if (!vao_) {
         glGenVertexArrays(1, &vao_);
         glGenBuffers(1, &vbo_);
@@ -374,6 +385,16 @@ void Mesh::BindForDraw(unsigned instanceBuffer, size_t byteOffset) {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        if (hasColors()) {
+            if (!cbo_) glGenBuffers(1, &cbo_);
+            glBindBuffer(GL_ARRAY_BUFFER, cbo_);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(colors_.size() * sizeof(glm::vec4)),
+                         colors_.data(), GL_STATIC_DRAW);
+            glEnableVertexAttribArray(9);
+            glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(glm::vec4), nullptr);
+        } else {
+            glDisableVertexAttribArray(9);
+        }
         dirty_ = false;
     }
     // Per-instance: model matrix (4 columns), colour, uv rectangle: 24 floats.

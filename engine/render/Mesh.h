@@ -67,7 +67,14 @@ public:
     // Axis-aligned bounds in the mesh's own space.
     glm::vec3 boundsMin() const { return min_; }
     glm::vec3 boundsMax() const { return max_; }
+    // New vertices drop the colours of the old ones.
     void SetData(std::vector<Vertex> vertices, std::vector<uint32_t> indices);
+    // Colours per vertex (RGBA, not premultiplied), multiplied into the instance colour:
+    // one per vertex, or none (a count that does not match clears them). A surface whose
+    // picture is in its vertices needs no texture lookup per pixel.
+    const std::vector<glm::vec4>& colors() const { return colors_; }
+    bool hasColors() const { return !colors_.empty(); }
+    void SetColors(std::vector<glm::vec4> colors);
     // Replaces the normals with per-triangle ones (flat low-poly look); splits vertices.
     void MakeFlat();
 
@@ -77,7 +84,8 @@ public:
     void SetShadowMesh(std::shared_ptr<Mesh> mesh) { shadowMesh_ = std::move(mesh); }
 
     // GL: binds the vertex array (uploading first when needed). The instance attributes
-    // (locations 3..8) read from instanceBuffer at byteOffset.
+    // (locations 3..8) read from instanceBuffer at byteOffset; vertex colours, when the
+    // mesh has them, are location 9.
     void BindForDraw(unsigned instanceBuffer, size_t byteOffset);
 
 private:
@@ -87,8 +95,9 @@ private:
     std::shared_ptr<Mesh> shadowMesh_;
     std::vector<Vertex> vertices_;
     std::vector<uint32_t> indices_;
+    std::vector<glm::vec4> colors_;
     glm::vec3 min_{0.f}, max_{0.f};
-    unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
+    unsigned vao_ = 0, vbo_ = 0, ibo_ = 0, cbo_ = 0;
     uint32_t generation_ = 0;
     bool dirty_ = true;
 };

@@ -112,15 +112,17 @@ const std::vector<Renderable*>& Renderable::All() {
 
 namespace {
 
-// Surface shader variants: lighting, shadow lookup, texture fetch and the alpha discard
-// are compiled in or out, since a uniform branch still costs its work on a software
-// rasteriser (and on many phone GPUs), and a discard keeps it from writing depth early.
+// Surface shader variants: lighting, shadow lookup, texture fetch, vertex colours and the
+// alpha discard are compiled in or out, since a uniform branch still costs its work on a
+// software rasteriser (and on many phone GPUs), and a discard keeps it from writing depth
+// early.
 enum Variant : int {
     kVarLit = 1,
     kVarShadows = 2,
     kVarTextured = 4,
     kVarBlended = 8,
-    kVariantCount = 16
+    kVarVertexColor = 16,
+    kVariantCount = 32
 };
 
 struct SurfaceProgram {
@@ -365,8 +367,11 @@ void CullAndOrder(DrawList& list, const CameraView& view) {
                      });
 }
 
+// depthTest off draws as if against a cleared depth buffer, where nothing in the view fails
+// the test.
 void DrawBatches(DrawList& list, const CameraView& view, const ShadowFit& fit,
-                 const DirectionalLight* light, bool shadows, Clock::time_point* opaqueStart) {
+                 const DirectionalLight* light, bool shadows, bool depthTest,
+                 Clock::time_point* opaqueStart) {
     State& s = S();
     auto& batches = list.batches();
     if (batches.empty()) return;
@@ -413,7 +418,10 @@ void DrawBatches(DrawList& list, const CameraView& view, const ShadowFit& fit,
     glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
     glActiveTexture(GL_TEXTURE0);
 
-    glEnable(GL_DEPTH_TEST);
+    if (depthTest)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     Texture* white = Texture::White().get();
     Texture* lastTexture = nullptr;
@@ -448,6 +456,7 @@ void DrawBatches(DrawList& list, const CameraView& view, const ShadowFit& fit,
         }
         if (t != white) variant |= kVarTextured;
         if (transparent) variant |= kVarBlended;
+        if (b.mesh->hasColors()) variant |= kVarVertexColor;
         use(variant);
         if ((variant & kVarTextured) && t != lastTexture) {
             t->Bind(0);
@@ -487,6 +496,7 @@ bool Renderer::Initialize() {
         if (v & kVarShadows) defines += "#define SHADOWS 1\n";
         if (v & kVarTextured) defines += "#define TEXTURED 1\n";
         if (v & kVarBlended) defines += "#define BLENDED 1\n";
+        if (v & kVarVertexColor) defines += "#define VERTEX_COLOR 1\n";
         SurfaceProgram& p = s.surface[size_t(v)];
         p = {};
         if ((v & kVarShadows) && !(v & kVarLit)) continue;  // never asked for
@@ -568,6 +578,12 @@ void Renderer::Render(int widthPx, int heightPx) {
     DirectionalLight* light = DirectionalLight::active();
     bool shadowsDone = false;
     ShadowFit fit;
+    // A depth-only clear waits for the next camera that writes depth: a full-screen clear is
+    // a pass over every pixel on a software rasteriser. A camera that draws nothing (a UI
+    // camera whose content comes from overlay passes) has no use for it, and one that only
+    // blends (a haze over the scene) gets the same pixels with the depth test off, since
+    // nothing fails it against a cleared buffer.
+    bool depthClearPending = false;
     for (Camera* cam : cams) {
         ++s.stats.cameras;
         Clock::time_point tc = Clock::now();
@@ -599,15 +615,24 @@ void Renderer::Render(int widthPx, int heightPx) {
                 Color c = cam->backgroundColor();
                 glClearColor(c.r, c.g, c.b, c.a);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                depthClearPending = false;
                 break;
             }
             case CameraClear::DepthOnly:
-                glClear(GL_DEPTH_BUFFER_BIT);
+                depthClearPending = true;
                 break;
             case CameraClear::Nothing:
                 break;
         }
-        DrawBatches(s.list, view, fit, light, shadowsDone, timing ? &to : nullptr);
+        const bool writesDepth =
+            std::any_of(s.list.batches().begin(), s.list.batches().end(),
+                        [](const DrawList::Batch& b) { return !(b.flags & kDrawTransparent); });
+        if (depthClearPending && writesDepth) {
+            glClear(GL_DEPTH_BUFFER_BIT);
+            depthClearPending = false;
+        }
+        DrawBatches(s.list, view, fit, light, shadowsDone, !depthClearPending,
+                    timing ? &to : nullptr);
         if (timing) {
             glFinish();
             s.stats.transparentMs += MsSince(to);

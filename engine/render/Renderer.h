@@ -7,6 +7,10 @@
 // first camera's view; per-frame statistics (draw calls). Needs: a current OpenGL 3.3
 // core or ES 3.0 context for Initialize and Render; everything else works without one.
 //
+// A camera that clears depth only but writes none (it draws nothing, or only blended
+// surfaces, which it then draws without the depth test: the same pixels) leaves the depth
+// buffer alone; its clear is done by the next camera that writes depth, if any.
+//
 // Overlay passes run after all cameras with this GL state: the full target as viewport,
 // depth test and depth writes off, face culling off, scissor off, blending on with
 // (SRC_ALPHA, ONE_MINUS_SRC_ALPHA), program 0, vertex array 0, texture unit 0 active.

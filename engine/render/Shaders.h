@@ -7,8 +7,9 @@ namespace tw::shaders {
 // Instanced surface: per vertex position/normal/uv (0..2), per instance model matrix
 // columns (3..6), colour (7) and uv rectangle (8). The renderer compiles it with the
 // defines LIT (sun and ambient light), SHADOWS (the shadow-map lookup, with LIT),
-// TEXTURED (the main texture; without it the colour alone) and BLENDED (a transparent
-// surface: pixels without alpha are dropped).
+// TEXTURED (the main texture; without it the colour alone), VERTEX_COLOR (a colour per
+// vertex (9) times the instance colour) and BLENDED (a transparent surface: pixels
+// without alpha are dropped).
 //
 // The sun term is worked out per vertex: the island and troops are flat-shaded low-poly
 // meshes, so it is the same as per pixel there, and a software rasteriser (like many
@@ -24,6 +25,9 @@ layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iUVRect;
+#ifdef VERTEX_COLOR
+layout(location = 9) in vec4 aColor;
+#endif
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 uniform vec3 uLightDirection;
@@ -51,7 +55,11 @@ void main() {
 #else
     vUV = vec2(0.0);
 #endif
+#ifdef VERTEX_COLOR
+    vColor = iColor * aColor;
+#else
     vColor = iColor;
+#endif
 #ifdef SHADOWS
     // The light's projection is orthographic, so the map coordinate is linear across a
     // triangle and can be interpolated as it is.

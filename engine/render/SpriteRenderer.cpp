@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/SpriteColorGrid.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -15,11 +16,23 @@ void SpriteRenderer::SetSprite(std::shared_ptr<SpriteAtlas> atlas, std::string_v
     spriteName_ = std::string(name);
     sprite_ = atlas_ ? atlas_->TryGetSprite(name) : nullptr;
     if (atlas_ && !sprite_) LogError("Sprite {0} not found in atlas {1}", name, atlas_->name());
+    UpdateGrid();
 }
 
 void SpriteRenderer::SetSprite(const Sprite* sprite) {
     sprite_ = sprite;
     spriteName_ = sprite ? sprite->name : std::string();
+    UpdateGrid();
+}
+
+void SpriteRenderer::SetVertexColorGrid(int cells) {
+    vertexColorGrid_ = std::max(cells, 0);
+    UpdateGrid();
+}
+
+void SpriteRenderer::UpdateGrid() {
+    grid_ = sprite_ && vertexColorGrid_ > 0 ? SharedSpriteColorGrid(*sprite_, vertexColorGrid_)
+                                            : nullptr;
 }
 
 void SpriteRenderer::Serialize(Archive& ar) {
@@ -29,9 +42,11 @@ void SpriteRenderer::Serialize(Archive& ar) {
     ar.Field("pixelsPerUnit", pixelsPerUnit_, 0.0001f, 1e6f);
     ar.Field("billboard", billboard_);
     ar.Field("lit", lit_);
+    ar.Field("vertexColorGrid", vertexColorGrid_, 0, 1024);
     if (!ar.reading()) return;
     sprite_ = nullptr;
     atlas_.reset();
+    grid_.reset();
     if (atlasRef_.empty()) return;
     std::vector<SerialError> errors;
     atlas_ = SpriteAtlas::Load(atlasRef_, &errors);
@@ -42,6 +57,7 @@ void SpriteRenderer::Serialize(Archive& ar) {
             ar.ErrorAt("sprite",
                        fmt::format("no sprite named \"{0}\" in {1}", spriteName_, atlasRef_.path));
     }
+    UpdateGrid();
 }
 
 void SpriteRenderer::Collect(DrawList& list, const CameraView& view) {
@@ -58,9 +74,14 @@ void SpriteRenderer::Collect(DrawList& list, const CameraView& view) {
     InstanceData d;
     d.model = model;
     d.color = {color_.r, color_.g, color_.b, color_.a};
+    uint8_t flags = kDrawTransparent | kDrawDoubleSided | (lit_ ? kDrawLit : 0);
+    if (grid_) {
+        // The picture is in the grid's vertices; a fully clear sprite leaves nothing to draw.
+        if (grid_->triangleCount() > 0) list.Add(grid_.get(), nullptr, flags, d);
+        return;
+    }
     d.uvRect = {sprite_->uvMin.x, sprite_->uvMin.y, sprite_->uvMax.x - sprite_->uvMin.x,
                 sprite_->uvMax.y - sprite_->uvMin.y};
-    uint8_t flags = kDrawTransparent | kDrawDoubleSided | (lit_ ? kDrawLit : 0);
     list.Add(Mesh::GetPrimitive(PrimitiveType::Quad).get(), sprite_->texture.get(), flags, d);
 }
 

@@ -14,10 +14,12 @@
 #include "engine/render/ModelRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/Window.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -201,5 +203,72 @@ void BM_BattleUpdateAndCollect(benchmark::State& state) {
     state.counters["instances"] = double(list.instanceCount());
 }
 BENCHMARK(BM_BattleUpdateAndCollect)->Unit(benchmark::kMillisecond);
+
+// A fog-like sprite over the whole 1280x720 view: clear in the middle, soft puffs towards
+// the edges, blended over an unlit ground. range(0): 0 draws the textured quad, N > 0 the
+// vertex-colour grid of N cells.
+void BM_SoftSpriteOverTheView(benchmark::State& state) {
+    Window window;
+    if (!window.Open("bench", 1280, 720, false, true) || !Renderer::Initialize()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    {
+        World& w = World::Get();
+        GameObject* cam = w.CreateObject("Camera");
+        cam->transform().SetPosition({0, 20, 0});
+        cam->transform().SetEulerAngles({90, 0, 0});
+        auto* c = cam->AddComponent<Camera>();
+        c->SetProjection(CameraProjection::Orthographic);
+        c->SetOrthographicSize(16.f);
+        GameObject* ground = w.CreateObject("Ground");
+        ground->transform().SetLocalScale({100, 1, 100});
+        auto* gr = ground->AddComponent<MeshRenderer>();
+        gr->SetMesh(PrimitiveType::Plane);
+        gr->SetSharedMaterial(std::make_shared<Material>(Color(0.2f, 0.45f, 0.7f, 1), false));
+        gr->SetCastShadows(false);
+
+        const int n = 256;
+        std::vector<uint8_t> px;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                float fx = float(x) / n - 0.5f, fy = float(y) / n - 0.5f;
+                float r = std::sqrt(fx * fx + fy * fy) * 2.f;
+                float puffs = 0.15f * (1.f + std::sin(fx * 23.f) * std::cos(fy * 19.f));
+                float a = std::clamp((r - 0.21f) * 2.5f, 0.f, 0.65f) * (0.8f + puffs);
+                px.insert(px.end(), {235, 240, 245, uint8_t(std::clamp(a, 0.f, 1.f) * 255.f)});
+            }
+        auto atlas = SpriteAtlas::Create("fog", std::make_shared<Texture>(n, n, std::move(px)),
+                                         {{"fog", {0, 0, n, n}}});
+        GameObject* fog = w.CreateObject("Fog");
+        fog->transform().SetPosition({0, 1, 0});
+        fog->transform().SetEulerAngles({90, 0, 0});
+        auto* sr = fog->AddComponent<SpriteRenderer>();
+        sr->SetSprite(atlas, "fog");
+        sr->SetPixelsPerUnit(n / 80.f);  // 80 units across, the view is 57 x 32
+        sr->SetVertexColorGrid(int(state.range(0)));
+    }
+    Renderer::SetPassTiming(true);
+    Renderer::Render(1280, 720);
+    double transparent = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        Renderer::Render(1280, 720);
+        transparent += Renderer::Stats().transparentMs;
+        ++frames;
+    }
+    Renderer::SetPassTiming(false);
+    state.counters["transparent_ms"] = frames ? transparent / frames : 0.;
+    state.counters["triangles"] = Renderer::Stats().triangles;
+    World::Get().Clear();
+    Renderer::Shutdown();
+}
+BENCHMARK(BM_SoftSpriteOverTheView)
+    ->Arg(0)
+    ->Arg(24)
+    ->Arg(48)
+    ->Arg(96)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace

@@ -133,5 +133,34 @@ TEST(PrimitiveShared, RoundPrimitivesCastShadowsWithACoarserMeshOfTheSameSize) {
     EXPECT_EQ(box->shadowMesh(), box.get());
 }
 
+TEST(MeshColors, OnePerVertexOrNoneAndTheyFollowTheirVertices) {
+    auto quad = Mesh::CreatePrimitive(PrimitiveType::Quad);
+    ASSERT_EQ(quad->vertices().size(), 4u);
+    EXPECT_FALSE(quad->hasColors());
+    const std::vector<glm::vec4> colors = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 0}};
+    quad->SetColors(colors);
+    ASSERT_TRUE(quad->hasColors());
+    EXPECT_EQ(quad->colors(), colors);
+    quad->SetColors({{1, 0, 0, 1}});  // not one per vertex
+    EXPECT_FALSE(quad->hasColors());
+
+    // Splitting the vertices for flat normals keeps each corner's colour.
+    quad->SetColors(colors);
+    std::vector<glm::vec3> before;
+    for (uint32_t i : quad->indices()) before.push_back(quad->vertices()[i].position);
+    std::vector<glm::vec4> beforeColors;
+    for (uint32_t i : quad->indices()) beforeColors.push_back(colors[i]);
+    quad->MakeFlat();
+    ASSERT_EQ(quad->colors().size(), quad->vertices().size());
+    for (size_t k = 0; k < quad->indices().size(); ++k) {
+        uint32_t i = quad->indices()[k];
+        EXPECT_EQ(quad->vertices()[i].position, before[k]);
+        EXPECT_EQ(quad->colors()[i], beforeColors[k]);
+    }
+    // New vertex data drops the old colours.
+    quad->SetData(quad->vertices(), quad->indices());
+    EXPECT_FALSE(quad->hasColors());
+}
+
 }  // namespace
 }  // namespace tw

@@ -89,6 +89,57 @@ TEST_F(RenderComponentsTest, SpriteRendererDrawsItsAtlasRectangleAtPixelSize) {
     EXPECT_TRUE(none.batches().empty());
 }
 
+TEST_F(RenderComponentsTest, SpriteRendererWithAVertexColorGridDrawsItUntexturedAtTheSameSize) {
+    const char* json = R"({"atlas": "test/render/test-atlas.json", "sprite": "diamond",
+                           "pixelsPerUnit": 16, "vertexColorGrid": 8})";
+    auto* a = World::Get().CreateObject("A")->AddComponent<SpriteRenderer>();
+    EXPECT_TRUE(Read(*a, json).empty());
+    EXPECT_EQ(a->vertexColorGrid(), 8);
+    ASSERT_NE(a->gridMesh(), nullptr);
+    EXPECT_TRUE(a->gridMesh()->hasColors());
+    auto* b = World::Get().CreateObject("B")->AddComponent<SpriteRenderer>();
+    Read(*b, json);
+    auto* quad = World::Get().CreateObject("Q")->AddComponent<SpriteRenderer>();
+    Read(*quad, R"({"atlas": "test/render/test-atlas.json", "sprite": "diamond",
+                    "pixelsPerUnit": 16})");
+    EXPECT_EQ(quad->vertexColorGrid(), 0);
+    EXPECT_EQ(quad->gridMesh(), nullptr);
+
+    // Both grid sprites share one draw of the grid, with no texture and the quad's size.
+    DrawList list;
+    for (SpriteRenderer* r : {a, b, quad}) r->Collect(list, CameraView{});
+    ASSERT_EQ(list.batches().size(), 2u);
+    const DrawList::Batch& grid = list.batches()[0];
+    EXPECT_EQ(grid.mesh, a->gridMesh());
+    EXPECT_EQ(grid.texture, nullptr);
+    EXPECT_EQ(grid.flags, list.batches()[1].flags);
+    ASSERT_EQ(grid.instances.size(), 2u);
+    EXPECT_EQ(grid.instances[0].model, list.batches()[1].instances[0].model);
+
+    // Turned off again, it is the textured quad.
+    a->SetVertexColorGrid(0);
+    EXPECT_EQ(a->gridMesh(), nullptr);
+    DrawList one;
+    a->Collect(one, CameraView{});
+    ASSERT_EQ(one.batches().size(), 1u);
+    EXPECT_EQ(one.batches()[0].texture, a->sprite()->texture.get());
+
+    Json out;
+    Archive w = Archive::Writer(out);
+    out = w.WriteRecord(*b);
+    EXPECT_EQ(out["vertexColorGrid"], 8);
+    auto* c = World::Get().CreateObject("C")->AddComponent<SpriteRenderer>();
+    EXPECT_TRUE(Read(*c, out.dump().c_str()).empty());
+    EXPECT_EQ(c->gridMesh(), b->gridMesh());
+
+    auto* bad = World::Get().CreateObject("Bad")->AddComponent<SpriteRenderer>();
+    auto errors = Read(*bad, R"({"atlas": "test/render/test-atlas.json", "sprite": "diamond",
+                                 "vertexColorGrid": -2})");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].path, "vertexColorGrid");
+    EXPECT_EQ(bad->gridMesh(), nullptr);
+}
+
 TEST_F(RenderComponentsTest, TextLabelRastersItsTextAndKeepsOneLineHigh) {
     auto* label = World::Get().CreateObject("L")->AddComponent<TextLabel>();
     label->SetText("7");

@@ -8,9 +8,11 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ModelRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -261,6 +263,76 @@ TW_GL_TEST(GLRender, StackedCameraDrawsItsLayerOverTheFirstAndOverlaysComeLast) 
     EXPECT_EQ(Renderer::Stats().cameras, 2);
     s.Draw();
     EXPECT_EQ(order.size(), 2u);  // removed passes no longer run
+}
+
+TW_GL_TEST(GLRender, ADepthClearWaitsForACameraThatWritesDepthAndStillHoldsThere) {
+    GlScene s;
+    REQUIRE_GL(s);
+    s.MakeCamera({0, 10, 0}, {90, 0, 0})->SetCullingMask(~(1u << 8));
+    Camera* empty = s.MakeCamera({0, 10, 0}, {90, 0, 0});
+    empty->SetDepth(1);
+    empty->SetClearMode(CameraClear::DepthOnly);
+    empty->SetCullingMask(0);
+    Camera* late = s.MakeCamera({0, 10, 0}, {90, 0, 0});
+    late->SetDepth(2);
+    late->SetClearMode(CameraClear::Nothing);
+    late->SetCullingMask(1u << 8);
+    s.MakeMesh(PrimitiveType::Plane, {0, 0, 0}, {20, 1, 20}, {0, 1, 0, 1}, false);
+    // Below the ground: only a cleared depth buffer lets the last camera show it.
+    auto* below = s.MakeMesh(PrimitiveType::Plane, {-3, -1, 0}, {4, 1, 4}, {1, 1, 1, 1}, false);
+    below->gameObject().SetLayer(8);
+    auto px = s.Draw();
+    ExpectColor(GlScene::At(px, W / 2 - 48, H / 2), {255, 255, 255}, 1, "after the clear");
+    ExpectColor(GlScene::At(px, W / 2 + 60, H / 2), {0, 255, 0}, 1, "ground");
+    EXPECT_EQ(Renderer::Stats().cameras, 3);
+    empty->SetClearMode(CameraClear::Nothing);
+    px = s.Draw();
+    ExpectColor(GlScene::At(px, W / 2 - 48, H / 2), {0, 255, 0}, 1, "without a clear");
+
+    // A camera that clears depth and only blends shows its layer over everything, and the
+    // clear still holds for the camera after it.
+    empty->SetClearMode(CameraClear::DepthOnly);
+    empty->SetCullingMask(1u << 9);
+    auto* veil = s.MakeMesh(PrimitiveType::Plane, {3, -2, 0}, {4, 1, 4}, {1, 0, 0, 0.5f}, false);
+    veil->material()->SetTransparent(true);
+    veil->gameObject().SetLayer(9);
+    px = s.Draw();
+    ExpectColor(GlScene::At(px, W / 2 + 48, H / 2), {128, 128, 0}, 2, "blended over the ground");
+    ExpectColor(GlScene::At(px, W / 2 - 48, H / 2), {255, 255, 255}, 1, "after the blended");
+}
+
+TW_GL_TEST(GLRender, ASoftSpriteDrawnFromVertexColoursLooksLikeItsTexturedQuad) {
+    GlScene s;
+    REQUIRE_GL(s);
+    s.MakeCamera({0, 10, 0}, {90, 0, 0});
+    // A 16 px disc fading out from its centre, its colour changing across it.
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            float d = glm::length(glm::vec2(x, y) - glm::vec2(7.5f));
+            auto a = uint8_t(255.f * std::clamp(1.f - d / 8.f, 0.f, 1.f));
+            px.insert(px.end(), {uint8_t(16 * x), uint8_t(16 * y), 200, a});
+        }
+    auto atlas = SpriteAtlas::Create("soft", std::make_shared<Texture>(16, 16, std::move(px)),
+                                     {{"disc", {0, 0, 16, 16}}});
+    GameObject* go = World::Get().CreateObject("Disc");
+    go->transform().SetEulerAngles({90, 0, 0});  // lying on the ground, seen from above
+    auto* sprite = go->AddComponent<SpriteRenderer>();
+    sprite->SetSprite(atlas, "disc");
+    sprite->SetPixelsPerUnit(2.f);  // 8 units: 192 of the 240 pixels
+    auto textured = s.Draw();
+    const int quadTriangles = Renderer::Stats().triangles;
+    sprite->SetVertexColorGrid(16);
+    auto grid = s.Draw();
+    EXPECT_GT(Renderer::Stats().triangles, quadTriangles);
+    for (int y = H / 2 - 90; y <= H / 2 + 90; y += 15)
+        for (int x = W / 2 - 90; x <= W / 2 + 90; x += 15) {
+            glm::ivec4 want = GlScene::At(textured, x, y);
+            ExpectColor(GlScene::At(grid, x, y), glm::ivec3(want), 6,
+                        ("at " + std::to_string(x) + "," + std::to_string(y)).c_str());
+        }
+    ExpectColor(GlScene::At(grid, W / 2, H / 2), {109, 109, 182}, 6, "centre");
+    ExpectColor(GlScene::At(grid, W / 2 - 90, H / 2 - 90), {0, 0, 0}, 1, "clear corner");
 }
 
 TW_GL_TEST(GLRender, ScreenshotRoundTripsThroughPng) {
