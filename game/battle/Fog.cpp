@@ -16,7 +16,8 @@ void Fog::Setup(const CameraAdjust& cameraAdjust, const WeatherConfig& weatherCo
     // Just above the sea plane so the two never fight over depth.
     transform().SetPosition({center.x, 0.05f, center.z});
     transform().SetEulerAngles({90.f, 0.f, 0.f});
-    // The fog sprite is 50 units across at scale 10: cover the island's diameter.
+    // 0.4 x the island radius: the fog sprite (256 px at 8.5333 px a unit, 30 units across
+    // at scale 1) spans twelve island radii, clear over the island, thickening out to sea.
     float scale = cameraAdjust.islandRadius() * 2.f / 50.f * 10.f;
     transform().SetLocalScale(glm::vec3(scale));
     if (_spriteRenderer) _spriteRenderer->SetColor(weatherConfig.FogColor());
