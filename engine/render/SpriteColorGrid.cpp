@@ -41,6 +41,12 @@ glm::vec4 Sample(const Sprite& sprite, float px, float py) {
 
 std::shared_ptr<Mesh> BuildSpriteColorGrid(const Sprite& sprite, int cells) {
     if (!sprite.texture || sprite.w <= 0 || sprite.h <= 0) return nullptr;
+    // The grid reads the picture itself: a rectangle reaching past it has nothing to read.
+    const Texture& tex = *sprite.texture;
+    if (sprite.x < 0 || sprite.y < 0 || sprite.x + sprite.w > tex.width() ||
+        sprite.y + sprite.h > tex.height() ||
+        tex.pixels().size() < size_t(tex.width()) * size_t(tex.height()) * 4)
+        return nullptr;
     cells = std::max(cells, 1);
     const float cellPx = float(std::max(sprite.w, sprite.h)) / float(cells);
     const int nx = std::max(1, int(std::lround(float(sprite.w) / cellPx)));

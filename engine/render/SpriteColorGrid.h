@@ -18,7 +18,8 @@ namespace tw {
 // so at a texel's centre it is that texel). Cells whose four corners are clear would change
 // no pixel and are left out; a clear corner of a kept cell takes the colour of its coloured
 // neighbours, so the shape's edge fades out instead of darkening towards the clear texels'
-// black. Built from the picture as it is now; null when the sprite has no picture.
+// black. Built from the picture as it is now; null when the sprite has no picture or its
+// rectangle reaches past the picture.
 std::shared_ptr<Mesh> BuildSpriteColorGrid(const Sprite& sprite, int cells);
 
 // The same grid, shared by every user of that sprite picture and cell count (one draw for

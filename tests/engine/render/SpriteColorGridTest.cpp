@@ -127,6 +127,24 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SpriteColorGridShape,
                                            GridCase{10, 10, 1, 1, 1}, GridCase{3, 100, 10, 1, 10},
                                            GridCase{5, 5, 0, 1, 1}));
 
+TEST(SpriteColorGrid, ARectangleReachingPastItsPictureGivesNoGrid) {
+    auto texture = std::make_shared<Texture>(4, 4, std::vector<uint8_t>(4 * 4 * 4, 255));
+    const struct {
+        const char* what;
+        int x, y, w, h;
+        bool grid;
+    } cases[] = {{"past the right edge", 2, 0, 3, 2, false},
+                 {"past the bottom", 0, 3, 2, 2, false},
+                 {"left of the picture", -1, 0, 2, 2, false},
+                 {"the whole picture", 0, 0, 4, 4, true}};
+    for (const auto& c : cases) {
+        Sprite sprite;
+        sprite.texture = texture;
+        sprite.x = c.x, sprite.y = c.y, sprite.w = c.w, sprite.h = c.h;
+        EXPECT_EQ(BuildSpriteColorGrid(sprite, 4) != nullptr, c.grid) << c.what;
+    }
+}
+
 TEST(SpriteColorGrid, IsSharedPerPictureAndCellCountWhileInUse) {
     auto atlas = MakeAtlas(4, 4, [](int, int) { return glm::u8vec4(1, 2, 3, 255); });
     const Sprite& s = *atlas->TryGetSprite("s");
