@@ -149,13 +149,13 @@ void NavCrowd::Update(float seconds) {
             a->writtenVersion_ = t.version();
         }
     }
-    SkipAvoidanceForStillAgents();
+    SkipSteeringForStillAgents();
     crowd_->update(seconds, nullptr);
     for (NavMeshAgent* a : agents_)
         if (a->crowdIndex_ >= 0) WriteBack(a, seconds);
 }
 
-void NavCrowd::SkipAvoidanceForStillAgents() {
+void NavCrowd::SkipSteeringForStillAgents() {
     // An agent told to stand still (a zero velocity request) wants no speed, so every
     // velocity the avoidance would sample for it is zero, and so is its answer; the push
     // away from its neighbours is cut down to that zero speed as well. Leaving such agents

@@ -41,7 +41,7 @@ private:
     NavCrowd();
     void Remove(NavMeshAgent* agent);
     void WriteBack(NavMeshAgent* agent, float seconds);
-    void SkipAvoidanceForStillAgents();
+    void SkipSteeringForStillAgents();
 
     dtCrowd* crowd_ = nullptr;
     NavMeshData* mesh_ = nullptr;

@@ -49,12 +49,8 @@ void Collider::SetCenter(const glm::vec3& c) {
 }
 
 glm::mat4 Collider::ShapeWorldMatrix() const {
-    return ShapeWorldMatrix(transform().rotation());
-}
-
-glm::mat4 Collider::ShapeWorldMatrix(const glm::quat& rotation) const {
     const Transform& t = transform();
-    glm::mat4 m = glm::translate(glm::mat4(1.f), t.position()) * glm::mat4_cast(rotation);
+    glm::mat4 m = glm::translate(glm::mat4(1.f), t.position()) * glm::mat4_cast(t.rotation());
     return glm::translate(m, center_ * t.lossyScale());
 }
 

@@ -91,8 +91,6 @@ public:
     void SetSyncedVersion(uint64_t v) { syncedVersion_ = v; }
     // The body's world transform of the object pose (adds the centre offset).
     glm::mat4 ShapeWorldMatrix() const;
-    // The same, for the transform's world rotation already at hand.
-    glm::mat4 ShapeWorldMatrix(const glm::quat& rotation) const;
 
 protected:
     virtual std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale) = 0;
