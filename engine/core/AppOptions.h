@@ -1,6 +1,7 @@
 // The executable's command line, shared by the game and the engine's demos.
 //   --headless            no window, no audio device; fixed 1/60 s steps
-//   --seconds S           stop after S seconds (headless: frames of 1/60 s; window: real time)
+//   --seconds S           stop after S seconds (headless: frames of 1/60 s; window: frame
+//                         times, each capped at 0.1 s, or the fixed step of --frame-step)
 //   --seed N              seeds the engine's random generator
 //   --data-dir DIR        where progress is saved (else $TIDEWATCH_DATA_DIR, else XDG)
 //   --screenshot FILE     save the last frame as PNG when the run ends

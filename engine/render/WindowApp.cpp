@@ -31,6 +31,10 @@ const bool kOptionsRegistered = [] {
     AppOptions::RegisterOption("--frame-stats", "",
                                "print frame times (mean, 95th percentile, worst) and draw calls "
                                "each second and at the end of a window run");
+    AppOptions::RegisterOption("--frame-step", "S",
+                               "every frame advances time by exactly S seconds (0 < S <= 0.1), "
+                               "whatever the clock says: a window run that plays the same on "
+                               "any machine, as fast as it can draw");
     AppOptions::RegisterOption("--pass-timing", "",
                                "with --frame-stats: also time the render passes (shadow, "
                                "opaque, transparent, UI), finishing the GPU work of each");
@@ -181,13 +185,28 @@ int WindowApp::Run(const AppOptions& options, std::function<void()> onStart) {
         std::optional<FrameStats> stats;
         if (options.Has("--frame-stats")) stats.emplace(options.Has("--pass-timing"));
         Renderer::SetPassTiming(stats && options.Has("--pass-timing"));
-        if (onStart) onStart();
+        // A fixed step replaces the measured frame time (captures, tests, a slow machine's
+        // coarse steps played on a fast one).
+        float fixedStep = 0.f;
+        if (options.Has("--frame-step")) {
+            const std::string v = options.Value("--frame-step");
+            char* end = nullptr;
+            const double step = std::strtod(v.c_str(), &end);
+            if (end == v.c_str() || *end != '\0' || !(step > 0.0) || step > 0.1) {
+                LogError(
+                    "--frame-step needs a number of seconds above 0 and at most 0.1, found \"{0}\"",
+                    v);
+                rc = 1;
+            }
+            fixedStep = float(step);
+        }
+        if (rc == 0 && onStart) onStart();
         const double freq = double(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
         double elapsed = 0.0;
         bool first = true;
         bool closing = false;
-        while (true) {
+        while (rc == 0) {
             Input::BeginFrame(Time::frameCount() + 1);
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
@@ -213,6 +232,7 @@ int WindowApp::Run(const AppOptions& options, std::function<void()> onStart) {
             first = false;
             // A long stall (a debugger, a slow first frame) must not become one huge step.
             if (dt > 0.1f) dt = 0.1f;
+            if (fixedStep > 0.f) dt = fixedStep;
             World::Get().Frame(dt);
             elapsed += dt;
             bool end = closing || RunLoop::quitRequested() ||
@@ -236,7 +256,7 @@ int WindowApp::Run(const AppOptions& options, std::function<void()> onStart) {
             }
             if (end) break;
             int fps = Screen::targetFrameRate();
-            if (fps > 0) {
+            if (fps > 0 && fixedStep == 0.f) {
                 double spent = double(SDL_GetPerformanceCounter() - now) / freq;
                 double wait = 1.0 / fps - spent;
                 if (wait > 0.001) SDL_Delay(Uint32(wait * 1000.0));

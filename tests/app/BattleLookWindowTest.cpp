@@ -5,7 +5,10 @@
 // a script (a first frame before the raiders come, then each team selected in turn) and
 // with the teams left standing while pictures of the raid are taken every few seconds.
 // What is new on the raid's frames is found against the first frame; a team's troops are the pixels that change when
-// it is selected (the battle slows to a tenth, so nothing else moves much).
+// it is selected (the battle slows to a tenth, so nothing else moves much). Every frame
+// steps a fixed 1/30 s (--frame-step), so a run plays the same battle on any machine
+// however slowly it draws: on a busy one, steps timed by the clock made a different battle
+// each run, and sometimes one whose fires the pictures missed.
 #include "RunCommand.h"
 #include "ScreenImage.h"
 
@@ -20,6 +23,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -184,7 +188,7 @@ std::array<float, 3> CommanderColour(std::string name) {
 std::string RunBattle(const std::string& island, const fs::path& dir, const std::string& args) {
     const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
                             std::string(TW_TIDEWATCH_EXE) + " --battle " + island +
-                            " --seed 3 --size 640x360 --data-dir " + (dir / "data").string() + " " +
+                            " --seed 3 --frame-step 0.0333333 --size 640x360 --data-dir " + (dir / "data").string() + " " +
                             args + " 2>&1";
     apptest::CommandResult run = apptest::RunCommand(cmd);
     EXPECT_EQ(run.exitCode, 0) << run.out;
@@ -215,8 +219,7 @@ TEST(BattleLookWindow, TwoIslandsMidBattleShowSeaRaidersTeamColoursABoatAndFire)
         RunBattle(island, dir, "--seconds 22 --script " + (dir / "script.json").string() + " --trace " +
                                    (dir / "script-trace.jsonl").string());
         // The raid with the teams left where they stand, long enough for torches to reach
-        // a house; a picture every two seconds, as a fire burns only until its house falls
-        // and a slow machine plays the battle slower.
+        // a house; a picture every two seconds, as a fire burns only until its house falls.
         nlohmann::json raid = nlohmann::json::array();
         std::vector<std::string> raidShots;
         for (int t = 14; t <= 58; t += 2) {
@@ -266,7 +269,12 @@ TEST(BattleLookWindow, TwoIslandsMidBattleShowSeaRaidersTeamColoursABoatAndFire)
                   }),
                   150);
         // Flames on a hit house.
-        EXPECT_GE(most([&](const Image& img) { return Count(NewPixels(first, img, Fire)); }), 8);
+        std::string fireByPicture;
+        for (size_t i = 0; i < raidImages.size(); ++i)
+            fireByPicture += fs::path(raidShots[i]).filename().string() + ": " +
+                             std::to_string(Count(NewPixels(first, raidImages[i], Fire))) + "  ";
+        EXPECT_GE(most([&](const Image& img) { return Count(NewPixels(first, img, Fire)); }), 8)
+            << "fire pixels by picture: " << fireByPicture;
 
         // Each team in its commander's colour, ringed while selected; nobody was before.
         std::vector<std::string> selectedTeams;
@@ -284,6 +292,8 @@ TEST(BattleLookWindow, TwoIslandsMidBattleShowSeaRaidersTeamColoursABoatAndFire)
             EXPECT_GE(Count(NewPixels(first, *selected[i], Ring)), 40);
         }
         EXPECT_LE(Count(NewPixels(first, unselected, Ring)), 5);
-        fs::remove_all(dir);
+        // A failed look keeps its pictures and traces to be looked at.
+        if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+        else std::fprintf(stderr, "pictures and traces kept in %s\n", dir.c_str());
     }
 }

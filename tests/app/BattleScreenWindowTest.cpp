@@ -36,8 +36,9 @@ TEST(BattleScreenWindow, ATeamIsSelectedSentTheCameraTurnedAndThePauseOpenedAndC
     fs::remove_all(dir);
     fs::create_directories(dir);
     auto shot = [&](const char* name) { return (dir / name).string(); };
-    // Generous gaps: a loaded machine draws few frames a second, and a press shows its
-    // window only when the finger lifts.
+    // Generous gaps: a press shows its window only when the finger lifts. Every frame steps
+    // a fixed 1/30 s (--frame-step): timed by the clock, a loaded machine drew the slide in a
+    // frame or two, measured a slow slide and kept no fling, and turned the view less.
     nlohmann::json script = nlohmann::json::array({
         {{"atReal", 1.0}, {"screenshot", shot("before.png")}},
         {{"atReal", 1.5}, {"select", 0}},
@@ -53,7 +54,7 @@ TEST(BattleScreenWindow, ATeamIsSelectedSentTheCameraTurnedAndThePauseOpenedAndC
     std::ofstream(dir / "script.json") << script.dump(2);
     const std::string cmd =
         "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
-        std::string(TW_TIDEWATCH_EXE) + " --battle c1-island-01 --seed 3 --seconds 30 --size 640x360" +
+        std::string(TW_TIDEWATCH_EXE) + " --battle c1-island-01 --seed 3 --frame-step 0.0333333 --seconds 30 --size 640x360" +
         " --data-dir " + (dir / "data").string() + " --script " + (dir / "script.json").string() +
         " --trace " + (dir / "trace.jsonl").string() + " 2>&1";
     apptest::CommandResult run = apptest::RunCommand(cmd);

@@ -121,6 +121,30 @@ TEST(RenderSmoke, DemoSceneShowsTheLitShadowedSceneAndItsPanelTakesAClick) {
     EXPECT_GT(glm::distance(button, Sample(shot, run.probes["water"])), 60.f) << "button drawn";
 }
 
+// A fixed step makes the window's clock the frame count: the same frames every run,
+// however long each took to draw.
+TEST(RenderSmoke, AFixedFrameStepDrawsTheSameLastFrameEveryRun) {
+    DemoRun a = RunDemo("--frame-step 0.05");
+    DemoRun b = RunDemo("--frame-step 0.05");
+    ASSERT_EQ(a.status, 0) << a.output;
+    ASSERT_EQ(b.status, 0) << b.output;
+    ASSERT_TRUE(a.shot && b.shot);
+    ASSERT_EQ(a.shot->width(), b.shot->width());
+    ASSERT_EQ(a.shot->height(), b.shot->height());
+    EXPECT_TRUE(a.shot->pixels() == b.shot->pixels());
+}
+
+TEST(RenderSmoke, ABadFrameStepIsRefused) {
+    for (const char* step : {"0", "-0.01", "0.5", "fast", "0.02x"}) {
+        SCOPED_TRACE(step);
+        DemoRun run = RunDemo(std::string("--frame-step ") + step);
+        EXPECT_NE(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("--frame-step needs a number of seconds"), std::string::npos)
+            << run.output;
+        EXPECT_FALSE(run.shot);
+    }
+}
+
 TEST(RenderSmoke, UnwritableScreenshotFailsTheRun) {
     std::string cmd = std::string("env SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 '") +
                       TW_TIDEWATCH_EXE +

@@ -26,9 +26,6 @@ std::vector<std::string> SceneNames() {
         if (s.get() != tw::World::Get().persistentScene()) names.push_back(s->name());
     return names;
 }
-int CountOf(const std::vector<std::string>& v, const std::string& s) {
-    return static_cast<int>(std::count(v.begin(), v.end(), s));
-}
 }  // namespace
 
 TEST_F(FlowFixture, WholeWalkRunsEveryTransitionInOrder) {
