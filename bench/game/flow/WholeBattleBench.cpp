@@ -3,7 +3,7 @@
 // every boat full (12 raiders each), and the same again with each wave sent twice. Each
 // run reports the mean and worst cost of a fight frame, the fight's frames and game
 // seconds, how many times faster than real time it ran (a 60 frames-per-second game
-// needs 1 or more), and the most troops alive at once. Real time is the frames at 60 a
+// needs 1 or more), the most troops alive at once and the cost of a troop for a frame. Real time is the frames at 60 a
 // second, what the fight takes on a player's screen; game time runs slower than that
 // while a team is selected (the simple player selects before each order), so the speed
 // against game time is given too.
@@ -108,6 +108,7 @@ struct BattleFigures {
     int raidersLaunched = 0;
     size_t defendersAtStart = 0;
     size_t peakAlive = 0;
+    double troopFrames = 0.0;  // troops alive, summed over the fight's frames
     std::string summary;
 };
 
@@ -186,8 +187,9 @@ BattleFigures PlayLargestBattle(int waveCopies) {
             if (after && after->DefenseSide() && after->AttackSide()) {
                 const size_t defenders = after->DefenseSide()->troops().size();
                 if (figures.fightFrames == 1) figures.defendersAtStart = defenders;
-                figures.peakAlive =
-                    std::max(figures.peakAlive, defenders + after->AttackSide()->troops().size());
+                const size_t alive = defenders + after->AttackSide()->troops().size();
+                figures.peakAlive = std::max(figures.peakAlive, alive);
+                figures.troopFrames += static_cast<double>(alive);
             }
             if (tw::Time::time() - fightStart > kMaxGameSeconds) break;
         }
@@ -222,6 +224,10 @@ void BM_LargestBattle(benchmark::State& state) {
     state.counters["x_real_time"] =
         static_cast<double>(figures.fightFrames) * kFrame / figures.fightWallSeconds;
     state.counters["x_game_time"] = figures.gameSeconds / figures.fightWallSeconds;
+    // The cost of a troop for a frame: comparable between two builds that play a seed's
+    // battle differently (a longer or more crowded fight costs more per frame).
+    if (figures.troopFrames > 0.0)
+        state.counters["us_per_troop_frame"] = figures.fightWallSeconds * 1e6 / figures.troopFrames;
     std::printf("%s\n", figures.summary.c_str());
 }
 
