@@ -125,7 +125,8 @@ void AgentHandler::OnUpdate(bool allowHeavyTask) {
             }
         }
         if (_state != State::Idle && !_isBackwarding) {
-            const tw::NavMeshPath current = path();
+            _agent->GetPath(_pathScratch);
+            const tw::NavMeshPath& current = _pathScratch;
             if (current.corners.size() >= 2) {
                 const float rise = current.corners[1].y - current.corners[0].y;
                 float chosen = _speed;
