@@ -269,12 +269,14 @@ TEST(BattleLookWindow, TwoIslandsMidBattleShowSeaRaidersTeamColoursABoatAndFire)
                   }),
                   150);
         // Flames on a hit house.
+        long mostFire = 0;
         std::string fireByPicture;
-        for (size_t i = 0; i < raidImages.size(); ++i)
-            fireByPicture += fs::path(raidShots[i]).filename().string() + ": " +
-                             std::to_string(Count(NewPixels(first, raidImages[i], Fire))) + "  ";
-        EXPECT_GE(most([&](const Image& img) { return Count(NewPixels(first, img, Fire)); }), 8)
-            << "fire pixels by picture: " << fireByPicture;
+        for (size_t i = 0; i < raidImages.size(); ++i) {
+            const long fire = Count(NewPixels(first, raidImages[i], Fire));
+            mostFire = std::max(mostFire, fire);
+            fireByPicture += fs::path(raidShots[i]).filename().string() + ": " + std::to_string(fire) + "  ";
+        }
+        EXPECT_GE(mostFire, 8) << "fire pixels by picture: " << fireByPicture;
 
         // Each team in its commander's colour, ringed while selected; nobody was before.
         std::vector<std::string> selectedTeams;
