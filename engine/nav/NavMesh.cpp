@@ -119,7 +119,7 @@ NavMeshGeometry NavMeshGeometry::FromScene() {
     return g;
 }
 
-float NavMeshPath::Length() const {
+float NavMeshPath::LengthOf(const std::vector<glm::vec3>& corners) {
     float len = 0.f;
     for (size_t i = 1; i < corners.size(); ++i) len += glm::distance(corners[i - 1], corners[i]);
     return len;

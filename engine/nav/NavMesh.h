@@ -80,7 +80,8 @@ struct NavMeshPath {
         status = NavMeshPathStatus::Invalid;
     }
     // Length of the corner polyline.
-    float Length() const;
+    float Length() const { return LengthOf(corners); }
+    static float LengthOf(const std::vector<glm::vec3>& corners);
 };
 
 // One built navigation mesh with its query object.

@@ -119,6 +119,23 @@ const NavMeshAgent::StraightPath* NavMeshAgent::StraightPathOf(const dtCrowdAgen
     const dtPolyRef* polys = ag.corridor.getPath();
     const float* target = ag.corridor.getTarget();
     StraightPath& c = straight_;
+    // The crowd straightens the start of every walking agent's corridor each frame to
+    // steer it. When those few corners already reach the end of the path they are the
+    // whole path, from where the agent stood before the frame's step; the step only
+    // shortens the first leg, so the path from here is here and the same corners.
+    // Straightening the corridor again would walk all of it for the same answer.
+    if (ag.state == DT_CROWDAGENT_STATE_WALKING && ag.targetState == DT_CROWDAGENT_TARGET_VALID &&
+        ag.ncorners > 0 && (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) {
+        c.valid = false;
+        c.failed = false;
+        c.corners.clear();
+        c.corners.emplace_back(ag.npos[0], ag.npos[1], ag.npos[2]);
+        for (int i = 0; i < ag.ncorners; ++i)
+            c.corners.emplace_back(ag.cornerVerts[3 * i], ag.cornerVerts[3 * i + 1],
+                                   ag.cornerVerts[3 * i + 2]);
+        c.length = NavMeshPath::LengthOf(c.corners);
+        return &c;
+    }
     // Bit for bit the same inputs give the same corners: Detour's answer depends on
     // nothing else.
     const bool same = c.valid && c.meshGeneration == nc.meshGeneration() &&
@@ -140,9 +157,7 @@ const NavMeshAgent::StraightPath* NavMeshAgent::StraightPathOf(const dtCrowdAgen
             ag.npos, target, polys, count, pts, nullptr, nullptr, &n, kMaxCorners));
         if (!c.failed) {
             for (int i = 0; i < n; ++i) c.corners.emplace_back(pts[3 * i], pts[3 * i + 1], pts[3 * i + 2]);
-            NavMeshPath measured;
-            measured.corners = c.corners;
-            c.length = measured.Length();
+            c.length = NavMeshPath::LengthOf(c.corners);
         }
     }
     return c.failed ? nullptr : &c;

@@ -63,7 +63,8 @@ public:
     // Along the path from the agent to its end; infinity while the path is pending,
     // 0 without a destination.
     float remainingDistance() const;
-    // The whole current path from the agent to its end.
+    // The whole current path from the agent to its end. While it walks, the corner it
+    // turned at in the frame's step may still be the first one, a step behind it.
     void GetPath(NavMeshPath& path) const;
     glm::vec3 velocity() const;
     // True once the agent came within the stopping distance of its destination.

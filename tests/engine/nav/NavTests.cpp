@@ -537,3 +537,45 @@ TEST_F(NavTest, PathAndDistanceLeftFollowTheWalkingAgent) {
         }
     }
 }
+
+// A walking agent's path is the way from where it stands to its destination: on a short
+// route with few turns (the crowd's own steering corners reach the end) and on a long one
+// up the terraces (they do not), it matches a path planned afresh from the agent's place,
+// give or take the corner it has just turned at.
+TEST_F(NavTest, AWalkingAgentsPathIsTheWayFromWhereItStands) {
+    struct Route {
+        const char* name;
+        glm::vec3 from, to;
+    };
+    const Route routes[] = {
+        {"around the obstacle", {-22.f, 1.f, 0.f}, {-8.f, 1.f, 0.f}},
+        {"up the terraces", {-20.f, 1.f, 15.f}, {25.f, 5.f, 15.f}},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        World::Get().Clear();
+        NavMeshAgent* agent = AddAgent("Walker", route.from);
+        ASSERT_TRUE(agent->SetDestination(route.to));
+        size_t mostCorners = 0;
+        for (int frame = 0; frame < 240 && !agent->arrived(); ++frame) {
+            RunFrames(1);
+            NavMeshPath walked, planned;
+            agent->GetPath(walked);
+            ASSERT_TRUE(NavMesh::CalculatePath(agent->transform().position(), route.to, planned));
+            // The corner it turned at in the last step may still be on the walked path,
+            // a step behind it at most.
+            if (walked.corners.size() == planned.corners.size() + 1) {
+                EXPECT_LT(glm::distance(walked.corners[1], walked.corners[0]), 0.1f)
+                    << "frame " << frame;
+                walked.corners.erase(walked.corners.begin() + 1);
+            }
+            ASSERT_EQ(walked.corners.size(), planned.corners.size()) << "frame " << frame;
+            for (size_t i = 0; i < walked.corners.size(); ++i)
+                EXPECT_LT(glm::distance(walked.corners[i], planned.corners[i]), 0.05f)
+                    << "frame " << frame << ", corner " << i;
+            EXPECT_NEAR(agent->remainingDistance(), planned.Length(), 0.05f) << "frame " << frame;
+            mostCorners = std::max(mostCorners, walked.corners.size());
+        }
+        EXPECT_GE(mostCorners, 3u);
+    }
+}
