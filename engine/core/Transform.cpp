@@ -127,9 +127,21 @@ glm::vec3 Transform::localEulerAngles() const {
 const glm::mat4& Transform::localToWorldMatrix() const {
     Settle();
     if (dirty_) {
-        glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) *
-                          glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.f), localScale_);
-        world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        // translate * rotate * scale, and the parent's matrix times that, written out for
+        // what they are: affine matrices, whose bottom row is 0 0 0 1. The products left
+        // out are the ones with those zeros, so the values are the same as the full ones.
+        const glm::mat3 r = glm::mat3_cast(localRotation_);
+        glm::mat4 local(1.f);
+        for (int c = 0; c < 3; ++c) local[c] = glm::vec4(r[c] * localScale_[c], 0.f);
+        local[3] = glm::vec4(localPosition_, 1.f);
+        if (parent_) {
+            const glm::mat4& p = parent_->localToWorldMatrix();
+            for (int c = 0; c < 3; ++c)
+                world_[c] = p[0] * local[c][0] + p[1] * local[c][1] + p[2] * local[c][2];
+            world_[3] = p[0] * local[3][0] + p[1] * local[3][1] + p[2] * local[3][2] + p[3];
+        } else {
+            world_ = local;
+        }
         dirty_ = false;
         inverseDirty_ = true;
     }
