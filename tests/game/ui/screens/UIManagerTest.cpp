@@ -7,7 +7,6 @@
 #include "ui/screens/NotiWindow.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/ui/UIRect.h"
 
 namespace {
 
@@ -21,6 +20,17 @@ public:
     UIManager* ui = nullptr;
     bool battleOpenAtEnable = true;
     int enables = 0;
+};
+
+// Tells when its object is freed (a hidden window's components never woke, so no
+// OnDestroy): a freed window's address may be given to the next one, so an address alone
+// cannot tell the old window from the new.
+class DestroyProbe : public tw::Component {
+public:
+    ~DestroyProbe() override {
+        if (destroyed) *destroyed = true;
+    }
+    bool* destroyed = nullptr;
 };
 
 }  // namespace
@@ -47,17 +57,17 @@ TEST_F(ScreensFixture, ReloadingTheBattleGivesANewBattleWindow) {
     HomeToBattle();
     BattleWindow* old = ui()->battleWindow();
     ASSERT_NE(old, nullptr);
-    const tw::UIRect* oldRect = old->gameObject().GetComponent<tw::UIRect>();
-    ASSERT_TRUE(tw::UIRect::IsAlive(oldRect));
+    bool oldDestroyed = false;
+    old->gameObject().AddComponent<DestroyProbe>()->destroyed = &oldDestroyed;
     tw::Task<> reload = ui()->ReloadBattle();
     EXPECT_TRUE(reload.IsSucceeded() && reload.IsCompleted());
     BattleWindow* fresh = ui()->battleWindow();
     ASSERT_NE(fresh, nullptr);
-    EXPECT_NE(fresh, old);
+    EXPECT_EQ(fresh->gameObject().GetComponent<DestroyProbe>(), nullptr);  // a new object
     EXPECT_EQ(fresh, ui()->GetWindow<BattleWindow>(WindowID::Battle));
     EXPECT_FALSE(fresh->IsOpen());
     RunFrames(1);
-    EXPECT_FALSE(tw::UIRect::IsAlive(oldRect));
+    EXPECT_TRUE(oldDestroyed);
     EXPECT_EQ(ui()->battleWindow(), fresh);
 }
 
