@@ -9,7 +9,7 @@
 
 namespace {
 // The project's layers. Scene and template files store these numbers, so they never change.
-constexpr std::array<std::pair<std::string_view, int>, 7> kLayers{{
+constexpr std::array<std::pair<std::string_view, int>, 9> kLayers{{
     {"Default", 0},
     {"Defender", 8},
     {"Attacker", 9},
@@ -17,6 +17,8 @@ constexpr std::array<std::pair<std::string_view, int>, 7> kLayers{{
     {"HomeStage", 11},
     {"Fog", 12},
     {"Projectile", 13},
+    {"AttackerProjectile", 14},
+    {"DefenderProjectile", 15},
 }};
 }  // namespace
 
@@ -59,4 +61,6 @@ void LayerHelper::Setup() {
     attackerLayer = NameToLayer(attackerName);
     homeStageLayer = NameToLayer(homeStageName);
     projectileLayer = NameToLayer(projectileName);
+    attackerProjectileLayer = NameToLayer(attackerProjectileName);
+    defenderProjectileLayer = NameToLayer(defenderProjectileName);
 }

@@ -18,6 +18,11 @@ public:
     // Arrows, axes, spears, torches, bombs and mines. Not Default: a troop's body is on
     // Default and never meets its hit volume, so nothing on Default can hit a troop.
     static constexpr const char* projectileName = "Projectile";
+    // Where a projectile flies once a troop of a side has fired it: it passes through the
+    // hit volumes of the shooter's own side, which no projectile ever hurts, so they are
+    // never tested against it (a volley leaves through its own archers).
+    static constexpr const char* attackerProjectileName = "AttackerProjectile";
+    static constexpr const char* defenderProjectileName = "DefenderProjectile";
 
     static inline int defenderMask = 0;
     static inline int attackerMask = 0;
@@ -32,6 +37,8 @@ public:
     static inline int attackerLayer = -1;
     static inline int homeStageLayer = -1;
     static inline int projectileLayer = -1;
+    static inline int attackerProjectileLayer = -1;
+    static inline int defenderProjectileLayer = -1;
 
     static void Setup();
     // 1 shifted by the layer modulo 32 (layer numbers wrap).

@@ -9,6 +9,7 @@
 void Arrow::SetupAndFire(Troop* attacker, const AttackConfig* attackConfig, Troop* target,
                          bool forceHit) {
     _attacker = attacker;
+    FlyAsShotOf(attacker);
     _attack = attackConfig;
     _target = target;
     _attackerSide = attacker ? attacker->Side() : nullptr;
@@ -30,6 +31,7 @@ void Arrow::SetupAndFire(Troop* attacker, const AttackConfig* attackConfig, Troo
 void Arrow::SetupAndFire(Troop* attacker, const AttackConfig* attackConfig, glm::vec3 targetPoint,
                          float shootHeight) {
     _attacker = attacker;
+    FlyAsShotOf(attacker);
     _attack = attackConfig;
     _target = nullptr;
     _attackerSide = attacker ? attacker->Side() : nullptr;

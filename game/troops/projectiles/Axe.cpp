@@ -14,6 +14,7 @@ void Axe::Serialize(tw::Archive& ar) {
 
 void Axe::SetupAndFire(Troop* attacker, const AttackConfig* attackConfig, Troop* target) {
     _attacker = attacker;
+    FlyAsShotOf(attacker);
     _attack = attackConfig;
     _attackerSide = attacker ? attacker->Side() : nullptr;
     if (!target) {

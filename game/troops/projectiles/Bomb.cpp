@@ -22,6 +22,7 @@ void Bomb::Serialize(tw::Archive& ar) {
 void Bomb::SetupAndFire(Troop* attacker, const AttackConfig* attackConfig, glm::vec3 targetPoint,
                         float shootHeight) {
     _attacker = attacker;
+    FlyAsShotOf(attacker);
     _attack = attackConfig;
     _attackerSide = attacker ? attacker->Side() : nullptr;
     const glm::vec3 start = BonePosition(attacker, false);

@@ -64,12 +64,33 @@ void Projectile::Awake() {
     if (!_rigidbody) _rigidbody = GetComponent<tw::Rigidbody>();
     // A projectile only acts on troops' hit volumes and the map (OnTriggerEnter), and so
     // does a mine: contact tests with other projectiles (a volley flies as a bunch) and
-    // with troops' bodies on the default layer would find nothing anyone reacts to.
+    // with troops' bodies on the default layer would find nothing anyone reacts to. Fired,
+    // it takes its side's layer (FlyAsShotOf), which passes through that side as well.
     const int own = gameObject().layer();
     const int defaultLayer = LayerHelper::NameToLayer(LayerHelper::defaultName);
-    for (int other : {own, defaultLayer})
-        if (other >= 0 && !tw::Physics::GetIgnoreLayerCollision(own, other))
-            tw::Physics::IgnoreLayerCollision(own, other);
+    const int attackerShots = LayerHelper::NameToLayer(LayerHelper::attackerProjectileName);
+    const int defenderShots = LayerHelper::NameToLayer(LayerHelper::defenderProjectileName);
+    const int attackers = LayerHelper::NameToLayer(LayerHelper::attackerName);
+    const int defenders = LayerHelper::NameToLayer(LayerHelper::defenderName);
+    auto ignore = [](int a, int b) {
+        if (a >= 0 && b >= 0 && !tw::Physics::GetIgnoreLayerCollision(a, b))
+            tw::Physics::IgnoreLayerCollision(a, b);
+    };
+    for (int shots : {own, attackerShots, defenderShots})
+        for (int other : {own, attackerShots, defenderShots, defaultLayer}) ignore(shots, other);
+    ignore(attackerShots, attackers);
+    ignore(defenderShots, defenders);
+}
+
+void Projectile::FlyAsShotOf(const Troop* shooter) {
+    const tw::Collider* hit = shooter ? shooter->collider() : nullptr;
+    const int side = hit ? hit->gameObject().layer() : -1;
+    int layer = gameObject().layer();
+    if (side >= 0 && side == LayerHelper::attackerLayer)
+        layer = LayerHelper::NameToLayer(LayerHelper::attackerProjectileName);
+    else if (side >= 0 && side == LayerHelper::defenderLayer)
+        layer = LayerHelper::NameToLayer(LayerHelper::defenderProjectileName);
+    if (layer >= 0 && layer != gameObject().layer()) gameObject().SetLayer(layer);
 }
 
 // ---- launch -------------------------------------------------------------------------

@@ -107,6 +107,9 @@ protected:
     void CannotShoot();
     // The troop's bone position, or its chest when the bone is missing.
     static glm::vec3 BonePosition(const Troop* troop, bool leftHand);
+    // Takes the layer of the shooter's side, which does not meet that side's hit volumes
+    // (a shooter of neither side leaves the layer as it is).
+    void FlyAsShotOf(const Troop* shooter);
     // Hits with the attack as coming from the attacker and traces it.
     void DamageTroop(Troop* target, Troop* attacker, const AttackConfig* attack);
 

@@ -6,6 +6,7 @@
 
 void Spear::SetupAndFire(Troop* attacker, const AttackConfig* attackConfig, Troop* target) {
     _attacker = attacker;
+    FlyAsShotOf(attacker);
     _attack = attackConfig;
     _attackerSide = attacker ? attacker->Side() : nullptr;
     _hittedTroops.clear();

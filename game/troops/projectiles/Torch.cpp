@@ -21,6 +21,7 @@ void Torch::Serialize(tw::Archive& ar) {
 
 void Torch::SetupAndFire(Attacker* attacker, House* house) {
     _attacker = attacker;
+    FlyAsShotOf(attacker);
     _house = house;
     if (!house) {
         CannotShoot();

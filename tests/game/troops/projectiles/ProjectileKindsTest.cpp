@@ -5,6 +5,7 @@
 #include "battle/House.h"
 #include "engine/core/ObjectBuilder.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
 #include "troops/Attacker.h"
 #include "troops/projectiles/Arrow.h"
 #include "troops/projectiles/Axe.h"
@@ -113,6 +114,30 @@ TEST_F(ProjectileKindsTest, AVolleyArrowSparesItsOwnSideAndIsGoneAtTheFirstEnemy
     const float lost = (kHealth - enemy->remainHealth()) + (kHealth - enemyBehind->remainHealth());
     EXPECT_EQ(lost, attack.damage());
     EXPECT_EQ(Events("projectile_hit").size(), 1u);
+}
+
+// A fired projectile flies on its side's layer, which never meets that side's hit volumes;
+// the same arrow taken again from the pool by the other side hurts the first side.
+TEST_F(ProjectileKindsTest, AnArrowTakesItsShootersSideAndChangesSideWhenReused) {
+    TestTroop* defender = MakeDefender({0, 0, 0});
+    TestTroop* attacker = MakeAttacker({0, 0, 10});
+    Arrow* arrow = Take<Arrow>(kArrow);
+    arrow->SetupAndFire(defender, &attack, glm::vec3(0, 0.5f, 11), 2.f);
+    const int defenderShots = arrow->gameObject().layer();
+    EXPECT_TRUE(tw::Physics::GetIgnoreLayerCollision(defenderShots, LayerHelper::defenderLayer));
+    EXPECT_FALSE(tw::Physics::GetIgnoreLayerCollision(defenderShots, LayerHelper::attackerLayer));
+    EXPECT_FALSE(tw::Physics::GetIgnoreLayerCollision(defenderShots, LayerHelper::mapLayer));
+    ASSERT_TRUE(RunUntil([&] { return Pooled(arrow); }, 4.f));
+    EXPECT_EQ(attacker->remainHealth(), kHealth - attack.damage());
+
+    Arrow* again = Take<Arrow>(kArrow);
+    again->SetupAndFire(attacker, &attack, glm::vec3(0, 0.5f, -1), 2.f);
+    const int attackerShots = again->gameObject().layer();
+    EXPECT_NE(attackerShots, defenderShots);
+    EXPECT_TRUE(tw::Physics::GetIgnoreLayerCollision(attackerShots, LayerHelper::attackerLayer));
+    ASSERT_TRUE(RunUntil([&] { return Pooled(again); }, 4.f));
+    EXPECT_EQ(defender->remainHealth(), kHealth - attack.damage());
+    EXPECT_EQ(attacker->remainHealth(), kHealth - attack.damage());
 }
 
 TEST_F(ProjectileKindsTest, AnArrowThatMissesEveryoneSticksInTheGround) {
