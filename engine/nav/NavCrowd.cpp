@@ -197,9 +197,14 @@ void NavCrowd::WriteBack(NavMeshAgent* a, float seconds) {
             t.SetRotation(glm::angleAxis(cur + delta, glm::vec3(0, 1, 0)));
         }
     }
-    t.SetPosition(pos);
-    a->writtenPosition_ = t.position();
-    a->writtenVersion_ = t.version();
+    // A standing agent is written back where it already is: leaving its transform alone
+    // keeps everything that follows the transform (its colliders above all) from redoing
+    // its work for nothing.
+    if (pos != a->writtenPosition_ || t.version() != a->writtenVersion_) {
+        t.SetPosition(pos);
+        a->writtenPosition_ = t.position();
+        a->writtenVersion_ = t.version();
+    }
 
     // Arrival: the crowd itself only slows down near the goal, so stopping is ours.
     if (a->hasDestination_ && !a->arrived_ && !a->isStopped_ && !a->pathPending()) {

@@ -579,3 +579,20 @@ TEST_F(NavTest, AWalkingAgentsPathIsTheWayFromWhereItStands) {
         EXPECT_GE(mostCorners, 3u);
     }
 }
+
+// The crowd writes an agent back only when it moved: a standing agent's transform keeps its
+// version, so nothing that follows the transform redoes its work; a walking one's changes.
+TEST_F(NavTest, AStandingAgentsTransformIsLeftAlone) {
+    NavMeshAgent* stander = AddAgent("Stander", {-22.f, 1.f, 4.f});
+    NavMeshAgent* walker = AddAgent("Walker", {-22.f, 1.f, 0.f});
+    ASSERT_TRUE(walker->SetDestination({-8.f, 1.f, 0.f}));
+    RunFrames(30);  // the stander settles on the mesh
+    const uint64_t standing = stander->transform().version();
+    uint64_t walking = walker->transform().version();
+    for (int i = 0; i < 30; ++i) {
+        RunFrames(1);
+        EXPECT_EQ(stander->transform().version(), standing) << "frame " << i;
+        EXPECT_NE(walker->transform().version(), walking) << "frame " << i;
+        walking = walker->transform().version();
+    }
+}
