@@ -14,7 +14,10 @@
 // With TW_BENCH_TRACE=PREFIX in the environment each run also writes the battle's trace,
 // troop states included, to PREFIX-<copies>.jsonl: two builds that should play the same
 // battle must write the same files. TW_BENCH_SEED=N plays seed N instead of 1 (the cost of
-// a frame depends on the battle played, so compare over a few seeds).
+// a frame depends on the battle played, so compare over a few seeds). TW_BENCH_FIGHT_FRAMES=N
+// stops the fight after N frames: an instruction count (valgrind) of a run with N = 1 is
+// what loading costs, and the count of a whole run less that, over `troop_frames`, is the
+// cost of a troop for a frame without the noise of a clock.
 #include "battle/Battlefield.h"
 #include "battle/Island.h"
 #include "battle/sides/AttackSide.h"
@@ -159,6 +162,9 @@ BattleFigures PlayLargestBattle(int waveCopies) {
     bool wavesSet = false;
     double fightStart = 0.0;
     const long maxFrames = static_cast<long>((kMaxGameSeconds + 120.0) / kFrame);
+    long maxFightFrames = maxFrames;
+    if (const char* limit = std::getenv("TW_BENCH_FIGHT_FRAMES"))
+        maxFightFrames = std::max(1l, std::strtol(limit, nullptr, 10));
     long frames = 0;
     for (; frames < maxFrames && !runner->done(); ++frames) {
         Battlefield* bf = GameManager::Ins()->Battlefield();
@@ -192,6 +198,7 @@ BattleFigures PlayLargestBattle(int waveCopies) {
                 figures.troopFrames += static_cast<double>(alive);
             }
             if (tw::Time::time() - fightStart > kMaxGameSeconds) break;
+            if (figures.fightFrames >= maxFightFrames) break;
         }
     }
     figures.gameSeconds = tw::Time::time() - fightStart;
@@ -226,6 +233,7 @@ void BM_LargestBattle(benchmark::State& state) {
     state.counters["x_game_time"] = figures.gameSeconds / figures.fightWallSeconds;
     // The cost of a troop for a frame: comparable between two builds that play a seed's
     // battle differently (a longer or more crowded fight costs more per frame).
+    state.counters["troop_frames"] = figures.troopFrames;
     if (figures.troopFrames > 0.0)
         state.counters["us_per_troop_frame"] = figures.fightWallSeconds * 1e6 / figures.troopFrames;
     std::printf("%s\n", figures.summary.c_str());
