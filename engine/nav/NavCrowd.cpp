@@ -149,13 +149,13 @@ void NavCrowd::Update(float seconds) {
             a->writtenVersion_ = t.version();
         }
     }
-    SkipSteeringForStillAgents();
+    ChooseSteeringWork();
     crowd_->update(seconds, nullptr);
     for (NavMeshAgent* a : agents_)
         if (a->crowdIndex_ >= 0) WriteBack(a, seconds);
 }
 
-void NavCrowd::SkipSteeringForStillAgents() {
+void NavCrowd::ChooseSteeringWork() {
     // An agent told to stand still (a zero velocity request) wants no speed, so every
     // velocity the avoidance would sample for it is zero, and so is its answer; the push
     // away from its neighbours is cut down to that zero speed as well. Leaving such agents
@@ -173,7 +173,15 @@ void NavCrowd::SkipSteeringForStillAgents() {
             ag->params.updateFlags &= static_cast<unsigned char>(~kSteering);
         else
             ag->params.updateFlags |= kSteering;
+        // The corridor drifts from the shortest way only as far as steering pushes the
+        // agent aside in a few steps: straightening it (a ray along the mesh) every few
+        // steps keeps it as short, spread over the agents so each step does a share.
+        if ((steps_ + static_cast<uint64_t>(a->crowdIndex_)) % kStraightenEvery == 0)
+            ag->params.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
+        else
+            ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
     }
+    ++steps_;
 }
 
 void NavCrowd::WriteBack(NavMeshAgent* a, float seconds) {

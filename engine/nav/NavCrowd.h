@@ -41,11 +41,14 @@ private:
     NavCrowd();
     void Remove(NavMeshAgent* agent);
     void WriteBack(NavMeshAgent* agent, float seconds);
-    void SkipSteeringForStillAgents();
+    void ChooseSteeringWork();
+    // An agent's corridor is straightened on one crowd step in this many.
+    static constexpr uint64_t kStraightenEvery = 4;
 
     dtCrowd* crowd_ = nullptr;
     NavMeshData* mesh_ = nullptr;
     uint64_t meshGeneration_ = 0;
+    uint64_t steps_ = 0;
     std::vector<NavMeshAgent*> agents_;
 };
 
