@@ -20,6 +20,8 @@ namespace {
 
 // Largest agent radius the crowd plans for (metres); larger agents are clamped to it.
 constexpr float kMaxAgentRadius = 1.f;
+// How far a steering agent looks for neighbours and walls to avoid, in its radii.
+constexpr float kQueryRangeInRadii = 5.f;
 
 dtCrowdAgentParams ParamsOf(const NavMeshAgent& a) {
     dtCrowdAgentParams p{};
@@ -27,7 +29,7 @@ dtCrowdAgentParams ParamsOf(const NavMeshAgent& a) {
     p.height = a.height();
     p.maxAcceleration = a.acceleration();
     p.maxSpeed = a.speed();
-    p.collisionQueryRange = p.radius * 5.f;
+    p.collisionQueryRange = p.radius * kQueryRangeInRadii;
     p.pathOptimizationRange = p.radius * 30.f;
     p.separationWeight = 2.f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
@@ -160,7 +162,15 @@ void NavCrowd::ChooseSteeringWork() {
     // velocity the avoidance would sample for it is zero, and so is its answer; the push
     // away from its neighbours is cut down to that zero speed as well. Leaving such agents
     // out of both gives the same velocities for a fraction of the work (most of a battle's
-    // troops stand in their areas or fight where they are). Collisions still part them.
+    // troops stand in their areas or fight where they are). Collisions still part them,
+    // and only neighbours that touch it take part in those: such an agent looks no farther
+    // for neighbours (walkers still find it with their own reach). A shorter search also
+    // keeps the crowd's neighbour list, which holds the first 32 agents found in the grid
+    // cells searched, from filling up with far ones in a dense melee.
+    float largest = 0.f;
+    for (NavMeshAgent* a : agents_)
+        if (a->crowdIndex_ >= 0)
+            largest = std::max(largest, crowd_->getAgent(a->crowdIndex_)->params.radius);
     for (NavMeshAgent* a : agents_) {
         if (a->crowdIndex_ < 0) continue;
         dtCrowdAgent* ag = crowd_->getEditableAgent(a->crowdIndex_);
@@ -169,10 +179,16 @@ void NavCrowd::ChooseSteeringWork() {
                            ag->targetPos[0] == 0.f && ag->targetPos[1] == 0.f &&
                            ag->targetPos[2] == 0.f;
         constexpr unsigned char kSteering = DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-        if (still)
+        if (still) {
             ag->params.updateFlags &= static_cast<unsigned char>(~kSteering);
-        else
+            ag->params.collisionQueryRange = ag->params.radius + largest;
+        } else {
+            // The walls around a standing agent were gathered with its short reach: gather
+            // them again now that it steers.
+            if (!(ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE)) ag->boundary.reset();
             ag->params.updateFlags |= kSteering;
+            ag->params.collisionQueryRange = ag->params.radius * kQueryRangeInRadii;
+        }
         // The corridor drifts from the shortest way only as far as steering pushes the
         // agent aside in a few steps: straightening it (a ray along the mesh) every few
         // steps keeps it as short, spread over the agents so each step does a share.

@@ -596,3 +596,27 @@ TEST_F(NavTest, AStandingAgentsTransformIsLeftAlone) {
         walking = walker->transform().version();
     }
 }
+
+// Standing agents look only as far as they can touch for neighbours, the largest agent
+// included: standing agents placed inside each other part, a small one beside a big one
+// as well.
+TEST_F(NavTest, StandingAgentsPlacedInsideEachOtherPart) {
+    struct Pair {
+        float radiusA, radiusB, apart;
+    };
+    const Pair pairs[] = {{0.4f, 0.4f, 0.3f}, {0.3f, 1.f, 0.9f}};
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.radiusB);
+        World::Get().Clear();
+        NavMeshAgent* a = AddAgent("A", {-12.f, 1.f, 15.f});
+        NavMeshAgent* b = AddAgent("B", {-12.f + pair.apart, 1.f, 15.f});
+        a->SetRadius(pair.radiusA);
+        b->SetRadius(pair.radiusB);
+        a->SetIsStopped(true);  // told to hold still
+        b->SetIsStopped(true);
+        RunFrames(120);
+        glm::vec3 d = a->transform().position() - b->transform().position();
+        d.y = 0.f;
+        EXPECT_GT(glm::length(d), pair.radiusA + pair.radiusB - 0.05f);
+    }
+}
