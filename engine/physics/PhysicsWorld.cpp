@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/BulletMath.h"
+#include "engine/physics/CapsuleBoxCollision.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/ShapeCasts.h"
@@ -110,6 +111,8 @@ bool CastDirection(const glm::vec3& direction, float maxDistance, glm::vec3& dir
 }  // namespace
 
 struct PhysicsWorld::Impl {
+    // Before the dispatcher: it must not outlive what it creates algorithms with.
+    CapsuleBoxCollision::CreateFunc capsuleBox, boxCapsule;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
@@ -126,6 +129,11 @@ PhysicsWorld& PhysicsWorld::Get() {
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     dynamics_ = &impl_->world;
+    impl_->boxCapsule.m_swapped = true;
+    impl_->dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+                                                  &impl_->capsuleBox);
+    impl_->dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE,
+                                                  &impl_->boxCapsule);
     dynamics_->setGravity(ToBt(gravity_));
     dynamics_->getPairCache()->setOverlapFilterCallback(&impl_->filter);
     // Moved static and kinematic colliders update their boxes themselves.

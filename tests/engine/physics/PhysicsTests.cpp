@@ -193,6 +193,33 @@ TEST_F(PhysicsTest, ImpulsePushesBodyOffTheCliffBelowSeaLevel) {
     EXPECT_EQ(sea->entered.size(), 1u);  // still the one contact
 }
 
+// A capsule body dropped on a turned box (capsule against box contacts are worked out in
+// closed form) lands on its top, stands there and falls asleep; one dropped over its edge
+// slides off and falls past it.
+TEST_F(PhysicsTest, ACapsuleDroppedOnABoxRestsOnItsTopAndOneOverItsEdgeFallsPast) {
+    GameObject* block = World::Get().CreateObject("Block");
+    block->SetLayer(ti::kMap);
+    block->transform().SetPosition({-40.f, 20.f, -40.f});
+    block->transform().SetRotation(glm::angleAxis(glm::radians(30.f), glm::vec3(0, 1, 0)));
+    block->AddComponent<BoxCollider>()->SetSize({4.f, 2.f, 4.f});  // top at y = 21
+    Rigidbody* onTop = AddBody<CapsuleCollider>("OnTop", {-40.f, 23.f, -40.f});
+    onTop->gameObject().GetComponent<CapsuleCollider>()->SetHeight(2.f);
+    onTop->SetFreezeRotation(true);
+    onTop->SetSleepThreshold(0.125f);
+    Rigidbody* overEdge = AddBody<CapsuleCollider>("OverEdge", {-40.f + 2.3f, 23.f, -40.f + 1.3f});
+    overEdge->gameObject().GetComponent<CapsuleCollider>()->SetHeight(2.f);
+    bool slept = false;
+    for (int i = 0; i < 600 && !slept; ++i) {
+        RunFrames(1);
+        slept = onTop->IsSleeping();
+    }
+    EXPECT_TRUE(slept);
+    EXPECT_NEAR(onTop->transform().position().y, 22.f, 0.05f);  // centre a half height up
+    EXPECT_NEAR(onTop->transform().position().x, -40.f, 0.05f);
+    RunFrames(300);
+    EXPECT_LT(overEdge->transform().position().y, 19.f);
+}
+
 TEST_F(PhysicsTest, TimeScaleZeroFreezesBodiesAndATenthSlowsThem) {
     Rigidbody* body = AddBody<SphereCollider>("Falling", {-20.f, 30.f, 10.f});
     Time::SetTimeScale(0.f);
