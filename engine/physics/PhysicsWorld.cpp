@@ -146,6 +146,10 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     // moves, lasts several frames. Contacts are unchanged: they come from the shapes.
     gDbvtMargin = 0.25f;
     impl_->broadphase.setVelocityPrediction(0.5f);
+    // Six passes over the contacts instead of Bullet's ten, as most game engines do: what
+    // touches here are pushed troops sliding to rest on the ground and on each other,
+    // never tall stacks that need the extra passes to stand.
+    dynamics_->getSolverInfo().m_numIterations = 6;
     callbackId_ = World::Get().AddFrameCallback(
         FramePhase::FixedUpdate, [this] { Step(Time::fixedDeltaTime()); }, -100);
 }
