@@ -112,6 +112,11 @@ bool NavMeshAgent::pathPending() const {
            ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
 }
 
+bool NavMeshAgent::SteersAlongPath(const dtCrowdAgent& ag) {
+    return ag.state == DT_CROWDAGENT_STATE_WALKING &&
+           ag.targetState == DT_CROWDAGENT_TARGET_VALID && ag.ncorners > 0;
+}
+
 const NavMeshAgent::StraightPath* NavMeshAgent::StraightPathOf(const dtCrowdAgent& ag) const {
     static_assert(sizeof(dtPolyRef) == sizeof(unsigned int));
     NavCrowd& nc = NavCrowd::Get();
@@ -124,8 +129,7 @@ const NavMeshAgent::StraightPath* NavMeshAgent::StraightPathOf(const dtCrowdAgen
     // whole path, from where the agent stood before the frame's step; the step only
     // shortens the first leg, so the path from here is here and the same corners.
     // Straightening the corridor again would walk all of it for the same answer.
-    if (ag.state == DT_CROWDAGENT_STATE_WALKING && ag.targetState == DT_CROWDAGENT_TARGET_VALID &&
-        ag.ncorners > 0 && (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) {
+    if (SteersAlongPath(ag) && (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) {
         c.valid = false;
         c.failed = false;
         c.corners.clear();
@@ -189,6 +193,40 @@ float NavMeshAgent::remainingDistance() const {
     const StraightPath* straight = StraightPathOf(*ag);
     if (!straight || straight->corners.empty()) return std::numeric_limits<float>::infinity();
     return straight->length;
+}
+
+bool NavMeshAgent::RemainingDistanceAtMost(float distance) const {
+    const dtCrowdAgent* ag = CrowdAgent(crowdIndex_);
+    if (hasDestination_ && ag && !arrived_ && !pathPending() && ag->corridor.getPathCount() > 0 &&
+        SteersAlongPath(*ag) && !(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) {
+        // The path goes on past these corners: it is at least as long as the way to them.
+        float reach = 0.f;
+        const float* from = ag->npos;
+        for (int i = 0; i < ag->ncorners; ++i) {
+            reach += dtVdist(from, &ag->cornerVerts[3 * i]);
+            from = &ag->cornerVerts[3 * i];
+        }
+        if (reach > distance) return false;
+    }
+    return remainingDistance() <= distance;
+}
+
+bool NavMeshAgent::SteeringTarget(glm::vec3& corner) const {
+    const dtCrowdAgent* ag = CrowdAgent(crowdIndex_);
+    if (!ag || !hasDestination_) return false;
+    if (arrived_) {
+        corner = pathEnd_;  // as GetPath has it: here, then where the path ended
+        return true;
+    }
+    if (pathPending() || ag->corridor.getPathCount() == 0) return false;
+    if (SteersAlongPath(*ag)) {
+        corner = glm::vec3(ag->cornerVerts[0], ag->cornerVerts[1], ag->cornerVerts[2]);
+        return true;
+    }
+    const StraightPath* straight = StraightPathOf(*ag);
+    if (!straight || straight->corners.size() < 2) return false;
+    corner = straight->corners[1];
+    return true;
 }
 
 glm::vec3 NavMeshAgent::velocity() const {

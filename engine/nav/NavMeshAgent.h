@@ -63,6 +63,12 @@ public:
     // Along the path from the agent to its end; infinity while the path is pending,
     // 0 without a destination.
     float remainingDistance() const;
+    // remainingDistance() <= distance, without working out the whole path when the
+    // first corners already lead farther than that.
+    bool RemainingDistanceAtMost(float distance) const;
+    // The next corner of the path, where the agent steers to now (GetPath's second corner);
+    // false when the path has none (no destination, or pending).
+    bool SteeringTarget(glm::vec3& corner) const;
     // The whole current path from the agent to its end. While it walks, the corner it
     // turned at in the frame's step may still be the first one, a step behind it.
     void GetPath(NavMeshPath& path) const;
@@ -108,6 +114,8 @@ private:
     };
     // Null when Detour could not straighten the corridor.
     const StraightPath* StraightPathOf(const dtCrowdAgent& agent) const;
+    // Whether the crowd's steering corners of this step are the start of the agent's path.
+    static bool SteersAlongPath(const dtCrowdAgent& agent);
     mutable StraightPath straight_;
 };
 

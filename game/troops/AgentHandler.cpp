@@ -108,7 +108,7 @@ void AgentHandler::OnUpdate(bool allowHeavyTask) {
     const bool planning = _agent->pathPending();
     if (_state != State::Idle && _agent->isOnNavMesh() && !planning) {
         if (_state == State::Position) {
-            if (_agent->remainingDistance() <= _agent->stoppingDistance()) {
+            if (_agent->RemainingDistanceAtMost(_agent->stoppingDistance())) {
                 StopMove();
                 onReachDestination.Invoke();
             }
@@ -124,19 +124,17 @@ void AgentHandler::OnUpdate(bool allowHeavyTask) {
                 _agent->SetDestination(goal);
             }
         }
-        if (_state != State::Idle && !_isBackwarding) {
-            _agent->GetPath(_pathScratch);
-            const tw::NavMeshPath& current = _pathScratch;
-            if (current.corners.size() >= 2) {
-                const float rise = current.corners[1].y - current.corners[0].y;
-                float chosen = _speed;
-                if (-rise > _yDistanceConsiderSlope)
-                    chosen = _downSpeed;
-                else if (rise > _yDistanceConsiderSlope)
-                    chosen = _upSpeed;
-                _targetSpeed = chosen;
-                ApplySpeed(chosen);
-            }
+        // The slope of the path's first leg, from the agent to its next corner.
+        glm::vec3 next;
+        if (_state != State::Idle && !_isBackwarding && _agent->SteeringTarget(next)) {
+            const float rise = next.y - _agent->transform().position().y;
+            float chosen = _speed;
+            if (-rise > _yDistanceConsiderSlope)
+                chosen = _downSpeed;
+            else if (rise > _yDistanceConsiderSlope)
+                chosen = _upSpeed;
+            _targetSpeed = chosen;
+            ApplySpeed(chosen);
         }
     }
 

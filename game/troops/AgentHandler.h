@@ -93,8 +93,6 @@ private:
     const tw::Transform* _target = nullptr;
     bool _isBackwarding = false;
     State _state = State::Idle;
-    // The walked path's corners, looked at every frame: kept to reuse its storage.
-    tw::NavMeshPath _pathScratch;
 
     bool KeyOk(const Key& key) const { return _troopKey && *_troopKey == key; }
 };

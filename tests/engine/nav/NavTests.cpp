@@ -620,3 +620,38 @@ TEST_F(NavTest, StandingAgentsPlacedInsideEachOtherPart) {
         EXPECT_GT(glm::length(d), pair.radiusA + pair.radiusB - 0.05f);
     }
 }
+
+// The cheap questions a walking troop asks every frame give what the whole path gives: the
+// next corner is the path's second one (or the one just turned at), and "no farther than
+// d" is the distance left compared with d, on a short route and on a long one, near the
+// end and far from it.
+TEST_F(NavTest, TheNextCornerAndTheDistanceCheckAgreeWithTheWholePath) {
+    const glm::vec3 routes[][2] = {{{-22.f, 1.f, 0.f}, {-8.f, 1.f, 0.f}},
+                                   {{-20.f, 1.f, 15.f}, {25.f, 5.f, 15.f}}};
+    for (const auto& route : routes) {
+        World::Get().Clear();
+        NavMeshAgent* agent = AddAgent("Walker", route[0]);
+        glm::vec3 next;
+        EXPECT_FALSE(agent->SteeringTarget(next));  // no destination
+        ASSERT_TRUE(agent->SetDestination(route[1]));
+        EXPECT_FALSE(agent->SteeringTarget(next));  // still planning
+        EXPECT_FALSE(agent->RemainingDistanceAtMost(1000.f));
+        for (int frame = 0; frame < 1200 && !agent->arrived(); ++frame) {
+            RunFrames(1);
+            NavMeshPath path;
+            agent->GetPath(path);
+            ASSERT_GE(path.corners.size(), 2u);
+            ASSERT_TRUE(agent->SteeringTarget(next));
+            // Or the corner it has just turned at, a step behind it.
+            if (next != path.corners[1])
+                EXPECT_LT(glm::distance(next, path.corners[0]), 0.1f) << "frame " << frame;
+            const float left = agent->remainingDistance();
+            for (float d : {0.25f, left - 0.01f, left + 0.01f, 3.f, 30.f})
+                EXPECT_EQ(agent->RemainingDistanceAtMost(d), left <= d)
+                    << "frame " << frame << ", d " << d << ", left " << left;
+        }
+        EXPECT_TRUE(agent->arrived());
+        ASSERT_TRUE(agent->SteeringTarget(next));
+        EXPECT_TRUE(agent->RemainingDistanceAtMost(agent->stoppingDistance() + 0.05f));
+    }
+}
