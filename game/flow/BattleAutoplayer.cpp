@@ -196,9 +196,8 @@ View BattleAutoplayer::Look(Battlefield& battlefield) {
             t.centroid = defense->GetCentroid();
             t.area = IndexOf(areas, defense->gatherArea());
             t.skillReady = SkillReady(*defense);
-            if (t.skillReady)
-                for (const GatherArea* target : defense->GetSkillTargetableAreas())
-                    t.skillTargets.push_back(IndexOf(areas, target));
+            // The skill's targets are looked for by LookForSkillTargets, only as far as
+            // Decide will need them: the search walks the mesh to every area.
             t.itemReady = ItemReady(*defense);
             if (t.itemReady == View::ItemUse::OnArea)
                 for (const GatherArea* target : defense->GetItemTargetableAreasHouses().first)
@@ -227,14 +226,35 @@ int BattleAutoplayer::RaidersAt(const View& view, const View::Area& area) {
     return count;
 }
 
-std::optional<BattleAutoplayer::Order> BattleAutoplayer::Decide(const View& view) {
-    // A team about to be lost first: it comes back at full strength.
+std::optional<BattleAutoplayer::Order> BattleAutoplayer::RecoverOrder(const View& view) {
+    // A team about to be lost: it comes back at full strength.
     for (const View::Team& team : view.teams) {
         if (team.retreating || team.releasing || team.troops * 2 >= team.fullTroops) continue;
         int house = NearestFreeHouse(view, team.centroid);
         if (house >= 0)
             return Order{Kind::Recover, team.slot, view.houses[static_cast<size_t>(house)].name};
     }
+    return std::nullopt;
+}
+
+void BattleAutoplayer::LookForSkillTargets(View& view, Battlefield& battlefield) {
+    // What Decide reads: nothing once a recovery comes first, and from the first team (in
+    // slot order) whose targets hold raiders on, nothing either.
+    if (RecoverOrder(view) || view.raiders.empty()) return;
+    ::Island* island = battlefield.Island();
+    if (!island) return;
+    for (View::Team& team : view.teams) {
+        if (team.retreating || team.releasing || !team.skillReady) continue;
+        DefenseTeam* defense = BattleTapper::FindTeam(team.slot);
+        if (!defense) continue;
+        for (const GatherArea* target : defense->GetSkillTargetableAreas())
+            team.skillTargets.push_back(IndexOf(island->GatherAreas(), target));
+        if (MostRaided(view, team.skillTargets) >= 0) return;
+    }
+}
+
+std::optional<BattleAutoplayer::Order> BattleAutoplayer::Decide(const View& view) {
+    if (std::optional<Order> recover = RecoverOrder(view)) return recover;
     for (const View::Team& team : view.teams) {
         if (team.retreating || team.releasing || !team.skillReady) continue;
         int area = MostRaided(view, team.skillTargets);
@@ -332,6 +352,7 @@ void BattleAutoplayer::Think(Battlefield& battlefield, double realSeconds) {
     }
     View view = Look(battlefield);
     MarkMissed(view, realSeconds);
+    LookForSkillTargets(view, battlefield);
     std::optional<Order> order = Decide(view);
     if (!order) return;
     _order = *order;

@@ -101,10 +101,14 @@ public:
         bool operator==(const Order&) const = default;
     };
 
-    // The battle as the player sees it now.
+    // The battle as the player sees it now, but for the teams' skill targets.
     static View Look(Battlefield& battlefield);
+    // Fills in the skill targets of the teams Decide would look at them for.
+    static void LookForSkillTargets(View& view, Battlefield& battlefield);
     // The most urgent order, or none when nothing is worth doing.
     static std::optional<Order> Decide(const View& view);
+    // A team to bring back at full strength, the most urgent order of all.
+    static std::optional<Order> RecoverOrder(const View& view);
     // Raiders within kRaiderReach of the area's centre, heights ignored.
     static int RaidersAt(const View& view, const View::Area& area);
 
