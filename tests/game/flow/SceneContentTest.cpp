@@ -72,7 +72,9 @@ TEST_F(SceneContentTest, HomeCarriesTheWiredPersistentRoot) {
         // Every island whose description is authored has its scene.
         bool authored = std::filesystem::exists(std::string(TW_CONTENT_DIR) + "/islands/" +
                                                 m->IslandId() + ".island.json");
-        if (authored) EXPECT_TRUE(tw::Assets::Exists(m->IslandSceneAR()));
+        if (authored) {
+            EXPECT_TRUE(tw::Assets::Exists(m->IslandSceneAR()));
+        }
     }
 }
 
