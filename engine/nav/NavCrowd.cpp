@@ -1,5 +1,6 @@
 #include "engine/nav/NavCrowd.h"
 
+#include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -80,7 +81,11 @@ bool NavCrowd::Place(NavMeshAgent* agent, const float* position) {
     if (!ref) return false;
     const dtCrowdAgentParams params = ParamsOf(*agent);
     const int idx = crowd_->addAgent(nearest, &params);
-    if (idx < 0) return false;
+    if (idx < 0) {
+        LogError("The navigation crowd is full ({0} agents): '{1}' cannot walk", kMaxAgents,
+                 agent->gameObject().name());
+        return false;
+    }
     agent->crowdIndex_ = idx;
     Transform& t = agent->transform();
     t.SetPosition(glm::vec3(nearest[0], nearest[1], nearest[2]));

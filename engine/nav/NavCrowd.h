@@ -16,7 +16,9 @@ class NavMeshData;
 class NavCrowd {
 public:
     static NavCrowd& Get();
-    static constexpr int kMaxAgents = 1024;
+    // Over twice the most troops alive at once in the largest battle with every wave sent
+    // twice (231); the crowd steps through all its slots each frame.
+    static constexpr int kMaxAgents = 512;
 
     // Advances every agent by the game seconds and writes their objects.
     void Update(float seconds);

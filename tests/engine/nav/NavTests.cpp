@@ -3,6 +3,7 @@
 #include "engine/core/Archive.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavCrowd.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
@@ -654,4 +655,21 @@ TEST_F(NavTest, TheNextCornerAndTheDistanceCheckAgreeWithTheWholePath) {
         ASSERT_TRUE(agent->SteeringTarget(next));
         EXPECT_TRUE(agent->RemainingDistanceAtMost(agent->stoppingDistance() + 0.05f));
     }
+}
+
+// A crowd has room for NavCrowd::kMaxAgents agents; one more is told it is off the mesh
+// and says why, and the ones in the crowd still walk.
+TEST_F(NavTest, AnAgentBeyondTheCrowdsRoomIsOffTheMeshAndSaysSo) {
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < NavCrowd::kMaxAgents; ++i)
+        agents.push_back(AddAgent("Many", {-25.f + 0.5f * static_cast<float>(i % 40), 1.f,
+                                           -8.f + 0.5f * static_cast<float>(i / 40)}));
+    for (NavMeshAgent* a : agents) ASSERT_TRUE(a->isOnNavMesh());
+    LogCapture log;
+    NavMeshAgent* extra = AddAgent("OneTooMany", {-20.f, 1.f, 12.f});
+    EXPECT_FALSE(extra->isOnNavMesh());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "The navigation crowd is full"));
+    ASSERT_TRUE(agents.front()->SetDestination({-20.f, 1.f, 14.f}));
+    RunFrames(5);
+    EXPECT_FALSE(agents.front()->pathPending());
 }
