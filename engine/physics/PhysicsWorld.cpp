@@ -110,6 +110,28 @@ bool CastDirection(const glm::vec3& direction, float maxDistance, glm::vec3& dir
 
 }  // namespace
 
+namespace {
+
+struct StepWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    // Bullet works out a kinematic body's velocity from its pose before and after the
+    // step. Ours are moved by setting both at once (Collider::SyncFromTransform), so that
+    // velocity is always nothing, but for rounding in the difference of the rotations, for
+    // an arc cosine and a square root a body. It is set to nothing outright.
+    void saveKinematicState(btScalar) override {
+        const btVector3 zero(0, 0, 0);
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* b = m_nonStaticRigidBodies[i];
+            if (!b->isKinematicObject() || b->getActivationState() == ISLAND_SLEEPING) continue;
+            if (!b->getLinearVelocity().isZero()) b->setLinearVelocity(zero);
+            if (!b->getAngularVelocity().isZero()) b->setAngularVelocity(zero);
+            b->setInterpolationWorldTransform(b->getWorldTransform());
+        }
+    }
+};
+
+}  // namespace
+
 struct PhysicsWorld::Impl {
     // Before the dispatcher: it must not outlive what it creates algorithms with.
     CapsuleBoxCollision::CreateFunc capsuleBox, boxCapsule;
@@ -117,7 +139,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    StepWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
 };
 
