@@ -285,9 +285,16 @@ void Animator::Start(Playing& p, const AnimatorController::State* s, float time)
     p.time = std::max(time, 0.f);
     p.fresh = true;
     p.trackBones.clear();
+    p.rootTrack = -1;
     if (!p.clip || !controller_) return;
     const Skeleton& sk = controller_->skeleton();
     for (const BoneTrack& t : p.clip->tracks()) p.trackBones.push_back(sk.FindBone(t.bone));
+    for (size_t i = 0; i < p.trackBones.size() && hipsIndex_ >= 0; ++i) {
+        if (p.trackBones[i] == hipsIndex_ && !p.clip->tracks()[i].position.empty()) {
+            p.rootTrack = static_cast<int>(i);
+            break;
+        }
+    }
 }
 
 void Animator::Play(int stateHash, float normalizedTime) {
@@ -341,13 +348,11 @@ Transform* Animator::GetBoneTransform(HumanBone bone) const {
 }
 
 glm::vec3 Animator::RootAt(const Playing& p, float t) const {
-    if (!p.clip || hipsIndex_ < 0) return glm::vec3(0.f);
-    for (size_t i = 0; i < p.trackBones.size(); ++i) {
-        glm::vec3 v;
-        if (p.trackBones[i] == hipsIndex_ && p.clip->SamplePosition(i, t, v))
-            return glm::vec3(v.x, 0.f, v.z);
-    }
-    return glm::vec3(0.f);
+    glm::vec3 v;
+    if (!p.clip || p.rootTrack < 0 ||
+        !p.clip->SamplePosition(static_cast<size_t>(p.rootTrack), t, v))
+        return glm::vec3(0.f);
+    return glm::vec3(v.x, 0.f, v.z);
 }
 
 void Animator::Advance(Playing& p, float dt, std::vector<std::string>& events,

@@ -120,6 +120,7 @@ private:
         float time = 0.f;             // seconds into the clip (unwrapped for looping clips)
         bool fresh = true;            // not advanced yet: an event at the start time still fires
         std::vector<int> trackBones;  // bone index per clip track (-1 unknown)
+        int rootTrack = -1;           // the hips' first track with positions (root motion)
     };
     void Start(Playing& p, const AnimatorController::State* s, float time);
     void Advance(Playing& p, float dt, std::vector<std::string>& events, glm::vec3& rootDelta);
