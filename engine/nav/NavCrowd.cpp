@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tw {
 
@@ -68,6 +69,8 @@ void NavCrowd::Unregister(NavMeshAgent* agent) {
 void NavCrowd::Remove(NavMeshAgent* agent) {
     if (crowd_ && agent->crowdIndex_ >= 0) crowd_->removeAgent(agent->crowdIndex_);
     agent->crowdIndex_ = -1;
+    agent->resting_ = false;
+    agent->settledSteps_ = 0;
 }
 
 bool NavCrowd::Place(NavMeshAgent* agent, const float* position) {
@@ -158,8 +161,64 @@ void NavCrowd::Update(float seconds) {
     }
     ChooseSteeringWork();
     crowd_->update(seconds, nullptr);
+    RestSettledAgents();
     for (NavMeshAgent* a : agents_)
         if (a->crowdIndex_ >= 0) WriteBack(a, seconds);
+}
+
+// A still agent that stays where it is, with nothing that moves within its touching
+// distance and a margin, goes through the crowd's whole step for nothing: no steering, no
+// push, no move. Such an agent rests: the crowd leaves it out of its step (its state says
+// it is not walking) but keeps it in its neighbour grid, so the others see it as before.
+// Whatever moves wakes the resting agents it finds within that distance, for the next
+// step, while it is still a margin away from touching them (a walker covers a few
+// centimetres a step); a new order wakes an agent too. It rests only through steps it
+// would have stood through unmoved, so the crowd moves as it did.
+void NavCrowd::RestSettledAgents() {
+    active_.resize(kMaxAgents);
+    active_.resize(static_cast<size_t>(crowd_->getActiveAgents(active_.data(), kMaxAgents)));
+    for (NavMeshAgent* a : agents_) {
+        a->nearMover_ = false;
+        a->moved_ = false;
+        if (a->crowdIndex_ < 0 || a->resting_) continue;
+        const dtCrowdAgent* ag = crowd_->getAgent(a->crowdIndex_);
+        const bool still = ag->targetState == DT_CROWDAGENT_TARGET_VELOCITY &&
+                           ag->targetPos[0] == 0.f && ag->targetPos[1] == 0.f &&
+                           ag->targetPos[2] == 0.f;
+        a->moved_ = !still || ag->state != DT_CROWDAGENT_STATE_WALKING || ag->vel[0] != 0.f ||
+                    ag->vel[1] != 0.f || ag->vel[2] != 0.f ||
+                    std::memcmp(a->stepStart_, ag->npos, sizeof a->stepStart_) != 0;
+    }
+    for (NavMeshAgent* a : agents_) {
+        if (!a->moved_) continue;
+        const dtCrowdAgent* ag = crowd_->getAgent(a->crowdIndex_);
+        for (int j = 0; j < ag->nneis; ++j) {
+            const size_t idx = static_cast<size_t>(ag->neis[j].idx);
+            if (idx >= active_.size()) continue;
+            const dtCrowdAgent* nei = active_[idx];
+            auto* other = static_cast<NavMeshAgent*>(nei->params.userData);
+            const float reach = ag->params.radius + nei->params.radius + kWakeMargin;
+            if (!other || ag->neis[j].dist > reach * reach) continue;  // dist is squared
+            other->nearMover_ = true;
+            if (other->resting_) Wake(other);
+        }
+    }
+    for (NavMeshAgent* a : agents_) {
+        if (a->crowdIndex_ < 0 || a->resting_) continue;
+        a->settledSteps_ = a->moved_ || a->nearMover_ ? 0 : a->settledSteps_ + 1;
+        if (a->settledSteps_ < kRestAfterSteps) continue;
+        crowd_->getEditableAgent(a->crowdIndex_)->state = DT_CROWDAGENT_STATE_INVALID;
+        a->resting_ = true;
+    }
+}
+
+void NavCrowd::Wake(NavMeshAgent* a) {
+    a->resting_ = false;
+    a->settledSteps_ = 0;
+    if (a->crowdIndex_ < 0 || !crowd_) return;
+    dtCrowdAgent* ag = crowd_->getEditableAgent(a->crowdIndex_);
+    if (ag && ag->active && ag->state == DT_CROWDAGENT_STATE_INVALID)
+        ag->state = DT_CROWDAGENT_STATE_WALKING;
 }
 
 void NavCrowd::ChooseSteeringWork() {
@@ -184,9 +243,11 @@ void NavCrowd::ChooseSteeringWork() {
                            ag->targetPos[0] == 0.f && ag->targetPos[1] == 0.f &&
                            ag->targetPos[2] == 0.f;
         constexpr unsigned char kSteering = DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+        if (!still && a->resting_) Wake(a);
+        std::memcpy(a->stepStart_, ag->npos, sizeof a->stepStart_);
         if (still) {
             ag->params.updateFlags &= static_cast<unsigned char>(~kSteering);
-            ag->params.collisionQueryRange = ag->params.radius + largest;
+            ag->params.collisionQueryRange = ag->params.radius + largest + kWakeMargin;
         } else {
             // The walls around a standing agent were gathered with its short reach: gather
             // them again now that it steers.

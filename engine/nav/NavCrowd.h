@@ -7,6 +7,7 @@
 #include <vector>
 
 class dtCrowd;
+struct dtCrowdAgent;
 
 namespace tw {
 
@@ -44,6 +45,12 @@ private:
     void Remove(NavMeshAgent* agent);
     void WriteBack(NavMeshAgent* agent, float seconds);
     void ChooseSteeringWork();
+    void RestSettledAgents();
+    void Wake(NavMeshAgent* agent);
+    // A still agent rests after this many steps in a row in which neither it moved nor
+    // anything that moved came within its touching distance and kWakeMargin (metres).
+    static constexpr int kRestAfterSteps = 3;
+    static constexpr float kWakeMargin = 0.3f;
     // An agent's corridor is straightened on one crowd step in this many.
     static constexpr uint64_t kStraightenEvery = 4;
 
@@ -52,6 +59,7 @@ private:
     uint64_t meshGeneration_ = 0;
     uint64_t steps_ = 0;
     std::vector<NavMeshAgent*> agents_;
+    std::vector<dtCrowdAgent*> active_;  // the crowd's own order of its active agents
 };
 
 }  // namespace tw

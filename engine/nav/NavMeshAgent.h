@@ -98,6 +98,12 @@ private:
     glm::vec3 pathEnd_{0.f};  // where the path ended on arrival
     glm::vec3 writtenPosition_{0.f};
     uint64_t writtenVersion_ = ~0ull;
+    // Resting (see NavCrowd::RestSettledAgents): left out of the crowd's steps.
+    bool resting_ = false;
+    bool moved_ = false;      // it moved in the last step, or means to
+    bool nearMover_ = false;  // something that moved came within touching reach and a margin
+    int settledSteps_ = 0;
+    float stepStart_[3] = {0, 0, 0};  // where the last step found it
 
     // The last straight path along the corridor, with what it was worked out from. Troops
     // ask for the path and the distance left several times a frame; it only changes when

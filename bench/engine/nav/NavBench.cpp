@@ -96,4 +96,52 @@ void BM_Crowd250(benchmark::State& state) {
 }
 BENCHMARK(BM_Crowd250)->Unit(benchmark::kMicrosecond);
 
+// A battle's mix: 160 agents standing in ten blocks (held still, as troops in their areas
+// and at their fights are), and 80 walking between random points through and past them.
+void BM_CrowdStandingAndWalking(benchmark::State& state) {
+    SetUpIsland();
+    NavMesh::SetCurrent(NavMeshData::Build(NavMeshGeometry::FromScene(), {}));
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> x(-29.f, 29.f), z(-19.f, 19.f);
+    auto randomPoint = [&] {
+        for (;;) {
+            NavMeshHit hit;
+            if (NavMesh::SamplePosition({x(rng), 5.f, z(rng)}, 5.f, hit)) return hit.position;
+        }
+    };
+    std::vector<NavMeshAgent*> standing, walking;
+    for (int block = 0; block < 10; ++block) {
+        const glm::vec3 corner = randomPoint();
+        for (int i = 0; i < 16; ++i) {
+            NavMeshHit hit;
+            const glm::vec3 p = corner + glm::vec3(1.1f * static_cast<float>(i % 4), 0.f,
+                                                   1.1f * static_cast<float>(i / 4));
+            if (!NavMesh::SamplePosition(p, 2.f, hit)) continue;
+            GameObject* go = World::Get().CreateObject("Stander");
+            go->transform().SetPosition(hit.position);
+            standing.push_back(go->AddComponent<NavMeshAgent>());
+        }
+    }
+    for (int i = 0; i < 80; ++i) {
+        GameObject* go = World::Get().CreateObject("Walker");
+        go->transform().SetPosition(randomPoint());
+        auto* a = go->AddComponent<NavMeshAgent>();
+        a->SetDestination(randomPoint());
+        walking.push_back(a);
+    }
+    for (NavMeshAgent* a : standing) a->SetIsStopped(true);
+    for (int i = 0; i < 60; ++i) NavCrowd::Get().Update(1.f / 60.f);  // paths found, settled
+    for (auto _ : state) {
+        NavCrowd::Get().Update(1.f / 60.f);
+        state.PauseTiming();
+        for (auto* a : walking)
+            if (a->arrived()) a->SetDestination(randomPoint());
+        state.ResumeTiming();
+    }
+    state.counters["agents"] = static_cast<double>(standing.size() + walking.size());
+    NavMesh::ReleaseCurrent();
+    World::Get().Clear();
+}
+BENCHMARK(BM_CrowdStandingAndWalking)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

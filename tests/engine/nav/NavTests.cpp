@@ -673,3 +673,35 @@ TEST_F(NavTest, AnAgentBeyondTheCrowdsRoomIsOffTheMeshAndSaysSo) {
     RunFrames(5);
     EXPECT_FALSE(agents.front()->pathPending());
 }
+
+// Agents held still long enough rest out of the crowd's steps; a walker sent along the
+// edge of their block still finds them in its way and steps round them, nobody ends up
+// inside anybody, and a resting agent given an order walks off at once.
+TEST_F(NavTest, AgentsThatRestStillStandInTheWayAndWakeToAnOrder) {
+    std::vector<NavMeshAgent*> standing;
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col)
+            standing.push_back(AddAgent("Stander", {-14.f + 1.f * col, 1.f, 13.5f + 1.f * row}));
+    RunFrames(2);
+    for (NavMeshAgent* a : standing) a->SetIsStopped(true);
+    RunFrames(60);  // long enough to rest
+    NavMeshAgent* walker = AddAgent("Walker", {-20.f, 1.f, 13.f});
+    ASSERT_TRUE(walker->SetDestination({-6.f, 1.f, 13.f}));
+    float closest = 1e9f;
+    for (int i = 0; i < 900 && !walker->arrived(); ++i) {
+        RunFrames(1);
+        for (NavMeshAgent* a : standing) {
+            glm::vec3 d = a->transform().position() - walker->transform().position();
+            d.y = 0.f;
+            closest = std::min(closest, glm::length(d));
+        }
+    }
+    EXPECT_TRUE(walker->arrived());
+    EXPECT_GT(closest, 2.f * 0.5f - 0.15f);  // radii 0.5: touching at most
+    NavMeshAgent* mover = standing.front();
+    const glm::vec3 from = mover->transform().position();
+    mover->SetIsStopped(false);
+    ASSERT_TRUE(mover->SetDestination(from + glm::vec3(0.f, 0.f, -4.f)));
+    RunFrames(30);
+    EXPECT_GT(glm::distance(mover->transform().position(), from), 0.5f);
+}
