@@ -42,6 +42,12 @@ dtCrowdAgentParams ParamsOf(const NavMeshAgent& a) {
     return p;
 }
 
+// Told to stand still: a zero velocity request.
+bool IsStill(const dtCrowdAgent& ag) {
+    return ag.targetState == DT_CROWDAGENT_TARGET_VELOCITY && ag.targetPos[0] == 0.f &&
+           ag.targetPos[1] == 0.f && ag.targetPos[2] == 0.f;
+}
+
 }  // namespace
 
 NavCrowd& NavCrowd::Get() {
@@ -172,8 +178,9 @@ void NavCrowd::Update(float seconds) {
 // it is not walking) but keeps it in its neighbour grid, so the others see it as before.
 // Whatever moves wakes the resting agents it finds within that distance, for the next
 // step, while it is still a margin away from touching them (a walker covers a few
-// centimetres a step); a new order wakes an agent too. It rests only through steps it
-// would have stood through unmoved, so the crowd moves as it did.
+// centimetres a step); a new order wakes an agent too. So it rests only through steps it
+// would have stood through unmoved, and the crowd moves as it did, but in a pile-up: a
+// mover sees only its six nearest neighbours, and may reach a seventh that rests.
 void NavCrowd::RestSettledAgents() {
     active_.resize(kMaxAgents);
     active_.resize(static_cast<size_t>(crowd_->getActiveAgents(active_.data(), kMaxAgents)));
@@ -182,9 +189,7 @@ void NavCrowd::RestSettledAgents() {
         a->moved_ = false;
         if (a->crowdIndex_ < 0 || a->resting_) continue;
         const dtCrowdAgent* ag = crowd_->getAgent(a->crowdIndex_);
-        const bool still = ag->targetState == DT_CROWDAGENT_TARGET_VELOCITY &&
-                           ag->targetPos[0] == 0.f && ag->targetPos[1] == 0.f &&
-                           ag->targetPos[2] == 0.f;
+        const bool still = IsStill(*ag);
         a->moved_ = !still || ag->state != DT_CROWDAGENT_STATE_WALKING || ag->vel[0] != 0.f ||
                     ag->vel[1] != 0.f || ag->vel[2] != 0.f ||
                     std::memcmp(a->stepStart_, ag->npos, sizeof a->stepStart_) != 0;
@@ -227,8 +232,9 @@ void NavCrowd::ChooseSteeringWork() {
     // away from its neighbours is cut down to that zero speed as well. Leaving such agents
     // out of both gives the same velocities for a fraction of the work (most of a battle's
     // troops stand in their areas or fight where they are). Collisions still part them,
-    // and only neighbours that touch it take part in those: such an agent looks no farther
-    // for neighbours (walkers still find it with their own reach). A shorter search also
+    // and only neighbours that touch it take part in those: such an agent looks for
+    // neighbours only that far, and the margin within which it wakes resting ones
+    // (walkers still find it with their own reach). A shorter search also
     // keeps the crowd's neighbour list, which holds the first 32 agents found in the grid
     // cells searched, from filling up with far ones in a dense melee.
     float largest = 0.f;
@@ -239,9 +245,7 @@ void NavCrowd::ChooseSteeringWork() {
         if (a->crowdIndex_ < 0) continue;
         dtCrowdAgent* ag = crowd_->getEditableAgent(a->crowdIndex_);
         if (!ag || !ag->active) continue;
-        const bool still = ag->targetState == DT_CROWDAGENT_TARGET_VELOCITY &&
-                           ag->targetPos[0] == 0.f && ag->targetPos[1] == 0.f &&
-                           ag->targetPos[2] == 0.f;
+        const bool still = IsStill(*ag);
         constexpr unsigned char kSteering = DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
         if (!still && a->resting_) Wake(a);
         std::memcpy(a->stepStart_, ag->npos, sizeof a->stepStart_);
