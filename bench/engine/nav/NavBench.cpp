@@ -28,6 +28,20 @@ void SetUpIsland() {
     testisland::Build();
 }
 
+void SetUpIslandMesh() {
+    SetUpIsland();
+    NavMesh::SetCurrent(NavMeshData::Build(NavMeshGeometry::FromScene(), {}));
+}
+
+// A point of the mesh anywhere on the three terraces.
+glm::vec3 RandomMeshPoint(std::mt19937& rng) {
+    std::uniform_real_distribution<float> x(-29.f, 29.f), z(-19.f, 19.f);
+    for (;;) {
+        NavMeshHit hit;
+        if (NavMesh::SamplePosition({x(rng), 5.f, z(rng)}, 5.f, hit)) return hit.position;
+    }
+}
+
 // From the scene's colliders to a current mesh, with the cache removed before each run.
 void BM_NavBuildCold(benchmark::State& state) {
     SetUpIsland();
@@ -65,16 +79,9 @@ BENCHMARK(BM_NavBuildFromCache)->Unit(benchmark::kMillisecond);
 // 250 agents walking between random points of the three terraces; a new goal for each
 // agent that arrives (outside the timing).
 void BM_Crowd250(benchmark::State& state) {
-    SetUpIsland();
-    NavMesh::SetCurrent(NavMeshData::Build(NavMeshGeometry::FromScene(), {}));
+    SetUpIslandMesh();
     std::mt19937 rng(3);
-    std::uniform_real_distribution<float> x(-29.f, 29.f), z(-19.f, 19.f);
-    auto randomPoint = [&] {
-        for (;;) {
-            NavMeshHit hit;
-            if (NavMesh::SamplePosition({x(rng), 5.f, z(rng)}, 5.f, hit)) return hit.position;
-        }
-    };
+    auto randomPoint = [&] { return RandomMeshPoint(rng); };
     std::vector<NavMeshAgent*> agents;
     for (int i = 0; i < 250; ++i) {
         GameObject* go = World::Get().CreateObject("Agent");
@@ -99,16 +106,9 @@ BENCHMARK(BM_Crowd250)->Unit(benchmark::kMicrosecond);
 // A battle's mix: 160 agents standing in ten blocks (held still, as troops in their areas
 // and at their fights are), and 80 walking between random points through and past them.
 void BM_CrowdStandingAndWalking(benchmark::State& state) {
-    SetUpIsland();
-    NavMesh::SetCurrent(NavMeshData::Build(NavMeshGeometry::FromScene(), {}));
+    SetUpIslandMesh();
     std::mt19937 rng(5);
-    std::uniform_real_distribution<float> x(-29.f, 29.f), z(-19.f, 19.f);
-    auto randomPoint = [&] {
-        for (;;) {
-            NavMeshHit hit;
-            if (NavMesh::SamplePosition({x(rng), 5.f, z(rng)}, 5.f, hit)) return hit.position;
-        }
-    };
+    auto randomPoint = [&] { return RandomMeshPoint(rng); };
     std::vector<NavMeshAgent*> standing, walking;
     for (int block = 0; block < 10; ++block) {
         const glm::vec3 corner = randomPoint();
