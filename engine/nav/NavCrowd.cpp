@@ -310,13 +310,7 @@ void NavCrowd::WriteBack(NavMeshAgent* a, float seconds) {
             const float zero[3] = {0, 0, 0};
             crowd_->requestMoveVelocity(a->crowdIndex_, zero);
         } else if (ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) {
-            float remaining = 0.f;
-            const float* prev = ag->npos;
-            for (int i = 0; i < ag->ncorners; ++i) {
-                remaining += dtVdist(prev, &ag->cornerVerts[3 * i]);
-                prev = &ag->cornerVerts[3 * i];
-            }
-            if (remaining <= std::max(a->stoppingDistance_, 0.05f)) {
+            if (NavMeshAgent::CornersReach(*ag) <= std::max(a->stoppingDistance_, 0.05f)) {
                 a->arrived_ = true;
                 const float* end = &ag->cornerVerts[3 * (ag->ncorners - 1)];
                 a->pathEnd_ = glm::vec3(end[0], end[1], end[2]);

@@ -117,6 +117,16 @@ bool NavMeshAgent::SteersAlongPath(const dtCrowdAgent& ag) {
            ag.targetState == DT_CROWDAGENT_TARGET_VALID && ag.ncorners > 0;
 }
 
+float NavMeshAgent::CornersReach(const dtCrowdAgent& ag) {
+    float reach = 0.f;
+    const float* from = ag.npos;
+    for (int i = 0; i < ag.ncorners; ++i) {
+        reach += dtVdist(from, &ag.cornerVerts[3 * i]);
+        from = &ag.cornerVerts[3 * i];
+    }
+    return reach;
+}
+
 const NavMeshAgent::StraightPath* NavMeshAgent::StraightPathOf(const dtCrowdAgent& ag) const {
     static_assert(sizeof(dtPolyRef) == sizeof(unsigned int));
     NavCrowd& nc = NavCrowd::Get();
@@ -200,13 +210,7 @@ bool NavMeshAgent::RemainingDistanceAtMost(float distance) const {
     if (hasDestination_ && ag && !arrived_ && !pathPending() && ag->corridor.getPathCount() > 0 &&
         SteersAlongPath(*ag) && !(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) {
         // The path goes on past these corners: it is at least as long as the way to them.
-        float reach = 0.f;
-        const float* from = ag->npos;
-        for (int i = 0; i < ag->ncorners; ++i) {
-            reach += dtVdist(from, &ag->cornerVerts[3 * i]);
-            from = &ag->cornerVerts[3 * i];
-        }
-        if (reach > distance) return false;
+        if (CornersReach(*ag) > distance) return false;
     }
     return remainingDistance() <= distance;
 }

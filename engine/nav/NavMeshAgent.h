@@ -122,6 +122,8 @@ private:
     const StraightPath* StraightPathOf(const dtCrowdAgent& agent) const;
     // Whether the crowd's steering corners of this step are the start of the agent's path.
     static bool SteersAlongPath(const dtCrowdAgent& agent);
+    // The way from the agent through the crowd's steering corners.
+    static float CornersReach(const dtCrowdAgent& agent);
     mutable StraightPath straight_;
 };
 

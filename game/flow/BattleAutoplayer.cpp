@@ -123,6 +123,11 @@ int NearestFreeHouse(const View& view, glm::vec3 from) {
 }
 
 // The target with most raiders at it (the first on a tie), or -1 when no raider is at any.
+// A team Decide would have cast its skill, given a raided target.
+bool MayCastSkill(const View::Team& team) {
+    return !team.retreating && !team.releasing && team.skillReady;
+}
+
 int MostRaided(const View& view, const std::vector<int>& targets) {
     int best = -1;
     int bestCount = 0;
@@ -244,7 +249,7 @@ void BattleAutoplayer::LookForSkillTargets(View& view, Battlefield& battlefield)
     ::Island* island = battlefield.Island();
     if (!island) return;
     for (View::Team& team : view.teams) {
-        if (team.retreating || team.releasing || !team.skillReady) continue;
+        if (!MayCastSkill(team)) continue;
         DefenseTeam* defense = BattleTapper::FindTeam(team.slot);
         if (!defense) continue;
         for (const GatherArea* target : defense->GetSkillTargetableAreas())
@@ -256,7 +261,7 @@ void BattleAutoplayer::LookForSkillTargets(View& view, Battlefield& battlefield)
 std::optional<BattleAutoplayer::Order> BattleAutoplayer::Decide(const View& view) {
     if (std::optional<Order> recover = RecoverOrder(view)) return recover;
     for (const View::Team& team : view.teams) {
-        if (team.retreating || team.releasing || !team.skillReady) continue;
+        if (!MayCastSkill(team)) continue;
         int area = MostRaided(view, team.skillTargets);
         if (area >= 0)
             return Order{Kind::Skill, team.slot, view.areas[static_cast<size_t>(area)].name};

@@ -87,9 +87,9 @@ void Projectile::FlyAsShotOf(const Troop* shooter) {
     const int side = hit ? hit->gameObject().layer() : -1;
     int layer = gameObject().layer();
     if (side >= 0 && side == LayerHelper::attackerLayer)
-        layer = LayerHelper::NameToLayer(LayerHelper::attackerProjectileName);
+        layer = LayerHelper::attackerProjectileLayer;
     else if (side >= 0 && side == LayerHelper::defenderLayer)
-        layer = LayerHelper::NameToLayer(LayerHelper::defenderProjectileName);
+        layer = LayerHelper::defenderProjectileLayer;
     if (layer >= 0 && layer != gameObject().layer()) gameObject().SetLayer(layer);
 }
 

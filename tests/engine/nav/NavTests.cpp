@@ -644,8 +644,9 @@ TEST_F(NavTest, TheNextCornerAndTheDistanceCheckAgreeWithTheWholePath) {
             ASSERT_GE(path.corners.size(), 2u);
             ASSERT_TRUE(agent->SteeringTarget(next));
             // Or the corner it has just turned at, a step behind it.
-            if (next != path.corners[1])
+            if (next != path.corners[1]) {
                 EXPECT_LT(glm::distance(next, path.corners[0]), 0.1f) << "frame " << frame;
+            }
             const float left = agent->remainingDistance();
             for (float d : {0.25f, left - 0.01f, left + 0.01f, 3.f, 30.f})
                 EXPECT_EQ(agent->RemainingDistanceAtMost(d), left <= d)
